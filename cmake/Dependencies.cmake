@@ -1,0 +1,17 @@
+# Third-party libraries, found the Debian way (see tools/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libswscale libswresample libavutil)
+if(TAVREL_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TAVREL_BENCH AND NOT TAVREL_SANITIZE AND NOT TAVREL_FUZZ)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,40 @@
+# tavrel_subsystem(NAME [DEPS sub ...] [LIBS target ...])
+# Builds src/NAME/*.cpp into the static library tavrel_NAME. DEPS are other
+# subsystems (by folder name), LIBS are third-party targets. Headers are
+# included from src/ as "NAME/File.h".
+function(tavrel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tavrel_${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(tavrel_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(tavrel_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(tavrel_${name} ${scope} tavrel_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(tavrel_${name} ${scope} ${ARG_LIBS})
+  endif()
+endfunction()
+
+# tavrel_test(NAME [DEPS sub ...]): tests/NAME/*.cpp into the GoogleTest
+# binary tavrel_tests_NAME, registered with CTest. The shared main in
+# tests/support sets the headless SDL drivers.
+function(tavrel_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(tavrel_tests_${name} ${sources})
+  target_link_libraries(tavrel_tests_${name} PRIVATE tavrel_test_support GTest::gtest)
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(tavrel_tests_${name} PRIVATE tavrel_${dep})
+  endforeach()
+  target_compile_definitions(tavrel_tests_${name} PRIVATE
+    TAVREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TAVREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(tavrel_tests_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${name})
+endfunction()

@@ -1,0 +1,3 @@
+#include "host/Tavrel.h"
+
+int main(int argc, char** argv) { return tavrelMain(argc, argv); }

@@ -1,0 +1,144 @@
+#include "platform/FileSystem.h"
+
+#include "common/StringUtil.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::string toHostSeparators(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\') c = PATH_SEPARATOR;
+    return path;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Finds `name` in `directory` ignoring ASCII letter case; empty when absent.
+std::string findEntryIgnoringCase(const std::string& directory, const std::string& name)
+{
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return std::string();
+    std::string found;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (equalsIgnoreCaseAscii(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::vector<std::string> splitComponents(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(PATH_SEPARATOR, start);
+        if (end == std::string::npos) end = path.size();
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string resolvePath(const std::string& game_path)
+{
+    std::string path = toHostSeparators(game_path);
+    if (path.empty() || exists(path)) return path;
+
+    // Walk the components, keeping each one that exists as written and
+    // looking up the others without regard to case. `resolved` always ends
+    // with a separator (or is empty for a relative path).
+    bool absolute = path[0] == PATH_SEPARATOR;
+    std::vector<std::string> parts = splitComponents(absolute ? path.substr(1) : path);
+    std::string resolved = absolute ? std::string(1, PATH_SEPARATOR) : std::string();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string candidate = resolved + part;
+        bool special = part.empty() || part == "." || part == "..";
+        if (!special && !exists(candidate)) {
+            std::string match = findEntryIgnoringCase(resolved.empty() ? "." : resolved, part);
+            if (match.empty()) return path;
+            candidate = resolved + match;
+        }
+        resolved = candidate;
+        if (i + 1 < parts.size()) resolved += PATH_SEPARATOR;
+    }
+    return resolved;
+}
+
+FILE* openFile(const std::string& path, const char* mode)
+{
+    std::string resolved = resolvePath(path);
+    if (mode[0] == 'r' || exists(resolved)) return std::fopen(resolved.c_str(), mode);
+
+    // A new file: resolve its folder, keep the file name as given.
+    size_t slash = resolved.rfind(PATH_SEPARATOR);
+    if (slash == std::string::npos) return std::fopen(resolved.c_str(), mode);
+    std::string folder = resolvePath(resolved.substr(0, slash));
+    return std::fopen((folder + resolved.substr(slash)).c_str(), mode);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    std::string resolved = resolvePath(path);
+    return !resolved.empty() && ::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info;
+    std::string resolved = resolvePath(path);
+    return !resolved.empty() && ::stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool makeDirectories(const std::string& path)
+{
+    std::string host = toHostSeparators(path);
+    for (size_t i = 1; i <= host.size(); ++i) {
+        if (i < host.size() && host[i] != PATH_SEPARATOR) continue;
+        std::string prefix = host.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat info;
+    return ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replaceFile(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string userDataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/tavrel";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        struct passwd* entry = ::getpwuid(::getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || !home[0]) return std::string();
+    return std::string(home) + "/.local/share/tavrel";
+}
+
+}  // namespace platform

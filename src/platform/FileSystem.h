@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Everything the engine asks of the host's file system goes through here, so
+// that the rest of the code never sees which operating system it runs on.
+
+namespace platform {
+
+// The separator that ends every search directory and save-folder path.
+constexpr char PATH_SEPARATOR = '/';
+
+// Turns a game-side name ("cg\\bg01.png", "cg/bg01.png") into a host path and
+// finds the file even when its letter case differs from the name, because
+// games were made on a case-insensitive file system. Returns the path as it
+// exists on disk, or the converted path unchanged when nothing matches.
+std::string resolvePath(const std::string& path);
+
+// fopen over resolvePath. For writing, an existing file of another letter
+// case is reused; otherwise the file is created under the given name inside
+// the resolved directory.
+FILE* openFile(const std::string& path, const char* mode);
+
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);
+
+// Creates the directory and any missing parents; true when it exists after.
+bool makeDirectories(const std::string& path);
+
+// Replaces `to` atomically with `from` (a file written beside it).
+bool replaceFile(const std::string& from, const std::string& to);
+
+// The per-user data folder under which every game gets its own save folder:
+// $XDG_DATA_HOME/tavrel, or ~/.local/share/tavrel. Empty when neither the
+// variable nor a home directory is known.
+std::string userDataFolder();
+
+}  // namespace platform
