@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core fonts-ipafont-gothic
   # tests, benchmarks and fuzzing
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  # peers measured beside our own code in the benchmarks
+  zlib1g-dev libpixman-1-dev
 )
 
 missing=()
