@@ -1,0 +1,151 @@
+#include "ScriptFixture.h"
+
+#include "common/ProgramExit.h"
+
+namespace {
+
+struct HeaderCase {
+    const char* name;
+    std::string script;
+    int screen_mode;
+    int global_border;
+    std::string game_id;
+};
+
+class Header : public ScriptFixture, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(Header, SetsModeBorderAndIdentifier)
+{
+    dir.write("0.utf", GetParam().script);
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(script.screenMode(), GetParam().screen_mode);
+    EXPECT_EQ(script.globalVariableBorder(), GetParam().global_border);
+    EXPECT_EQ(script.game_identifier, GetParam().game_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Header,
+    ::testing::Values(
+        HeaderCase{"NoHeader", "*start\n", 0, 200, ""},
+        HeaderCase{"Mode800Value1000", ";mode800,value1000\n", 1, 1000, ""},
+        HeaderCase{"Mode640", ";mode640\n", 0, 200, ""},
+        HeaderCase{"Mode400", ";mode400\n", 2, 200, ""},
+        HeaderCase{"SpaceBeforeValueDigits", ";mode320, value 500\n", 3, 0, ""},
+        HeaderCase{"ValueThenMode", ";value300,mode800\n", 1, 300, ""},
+        HeaderCase{"EmacsModeLineSkipped", ";-*- coding: utf-8 -*-,mode400\n", 2, 200, ""},
+        HeaderCase{"UnclosedModeLineEndsLine", ";-*- coding\n; gameid Unclosed\n", 0, 200, "Unclosed"},
+        HeaderCase{"ModeTruncatedAtEnd", ";mode8", 0, 200, ""},
+        HeaderCase{"GameIdOnSecondLine", ";mode800\n; gameid MyGame\n", 1, 200, "MyGame"},
+        HeaderCase{"GameIdStopsAtHighBit", ";mode800\n;gameid My\xE3\x81\x82Game\n", 1, 200, "My"},
+        HeaderCase{"GameIdOnFirstLineIgnored", ";gameid MyGame\n", 0, 200, ""},
+        HeaderCase{"GameIdAfterUnknownItem", ";mode800,;gameid Inline\n", 1, 200, "Inline"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptFixture, GameIdFileComesBeforeHeaderAndOptionBeforeBoth)
+{
+    dir.write("0.utf", ";mode800\n;gameid FromHeader\n");
+    dir.write("game.id", "FromFile\r\nsecond line\n");
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(script.game_identifier, "FromFile");
+
+    ScriptHandler with_option;
+    with_option.game_identifier = "FromOption";
+    paths = DirPaths(dir.path());
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(with_option.readScript(&paths, ""), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(with_option.game_identifier, "FromOption");
+}
+
+TEST_F(ScriptFixture, EmptyGameIdFileWarns)
+{
+    dir.write("0.utf", "*start\n");
+    dir.write("game.id", "\n");
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(script.game_identifier, "");
+    EXPECT_NE(errors.find("Warning: couldn't read game ID from game.id\n"), std::string::npos);
+}
+
+class Labels : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        dir.write("0.utf",
+                  "; header\n"           // line 1
+                  "*define\n"            // line 2
+                  "  mov %0,1\n"         // line 3
+                  "\n"                   // line 4
+                  "*Start :mov %1,2\n"   // line 5
+                  "end\n"                // line 6
+                  "  *  last_1 , \n"     // line 7
+                  "goto *START\n");      // line 8
+        ASSERT_EQ(load(), 0);
+    }
+};
+
+TEST_F(Labels, RecordsNamesPositionsAndLineCounts)
+{
+    const auto& labels = script.labels();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].name, "define");
+    EXPECT_EQ(labels[0].start_line, 1);
+    EXPECT_EQ(labels[0].num_of_lines, 3);
+    EXPECT_EQ(std::string(labels[0].start_address, 8), "mov %0,1");
+
+    EXPECT_EQ(labels[1].name, "start");
+    EXPECT_EQ(labels[1].start_line, 4);
+    EXPECT_EQ(std::string(labels[1].start_address, 3), ":mo");
+    EXPECT_EQ(labels[1].num_of_lines, 3);  // the label line once more for its statements, then "end"
+
+    EXPECT_EQ(labels[2].name, "last_1");
+    EXPECT_EQ(*labels[2].label_header, '*');
+    EXPECT_EQ(std::string(labels[2].start_address, 4), "goto");
+    // Every file gives the buffer one more LF: an empty last line.
+    EXPECT_EQ(labels[2].num_of_lines, 3);
+}
+
+TEST_F(Labels, FindIgnoresCaseAndStar)
+{
+    EXPECT_EQ(script.findLabel("*START").name, "start");
+    EXPECT_EQ(script.findLabel("Last_1").start_line, 6);
+    EXPECT_EQ(script.lookupLabelNext("define").name, "start");
+    EXPECT_EQ(script.lookupLabelNext("last_1").start_address, nullptr);
+}
+
+TEST_F(Labels, MissingLabelIsFatal)
+{
+    script.current_script = script.findLabel("start").start_address;
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(script.findLabel("*Nowhere"), ProgramExit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Script error (line 5): Label \"nowhere\" is not found.\n(String buffer: [])\n");
+}
+
+TEST_F(Labels, AddressAndLineQueries)
+{
+    const char* mov0 = script.findLabel("define").start_address;
+    const char* goto_line = script.findLabel("last_1").start_address;
+    EXPECT_EQ(script.getLabelByAddress(script.scriptStart()).name, "define");
+    EXPECT_EQ(script.getLabelByAddress(mov0).name, "define");
+    EXPECT_EQ(script.getLabelByAddress(goto_line).name, "last_1");
+    EXPECT_EQ(script.getLineByAddress(mov0, true), 3);
+    EXPECT_EQ(script.getLineByAddress(mov0, false), 1);
+    EXPECT_EQ(script.getLineByAddress(goto_line, true), 8);
+    EXPECT_EQ(script.getLineByAddress(script.scriptStart(), true), 1);
+
+    EXPECT_EQ(script.getLabelByLine(3).name, "define");
+    EXPECT_EQ(script.getLabelByLine(4).name, "start");
+    EXPECT_EQ(script.getAddressByLine(4), script.findLabel("start").label_header);
+    EXPECT_EQ(std::string(script.getAddressByLine(5), 3), "end");
+    EXPECT_EQ(std::string(script.getAddressByLine(2), 10), "  mov %0,1");
+    EXPECT_EQ(script.getAddress(script.getOffset(goto_line)), goto_line);
+}
+
+TEST_F(ScriptFixture, LaterDuplicateLabelWins)
+{
+    dir.write("0.utf", "*start\nfirst\n*START\nsecond\n");
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(script.findLabel("start").start_line, 2);
+}
+
+}  // namespace
