@@ -1,0 +1,79 @@
+#include "graphics/BlendRows.h"
+
+#include "graphics/PixelOps.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVREL_BLEND_SSE2 1
+#endif
+
+namespace {
+
+void blendRowScalar(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
+{
+    for (int i = 0; i < w; ++i) d[i] = blendNormalPixel(d[i], s[i], alpha);
+}
+
+#ifdef TAVREL_BLEND_SSE2
+
+// Two pixels widened to 16 bits per channel: (d * (255 - k) + s * k) >> 8 per
+// channel, the same value the packed red-blue/green formula gives, because no
+// channel's sum exceeds 16 bits.
+// At full opacity the weight is the source alpha itself.
+template <bool FULL>
+__m128i mixTwo(__m128i d16, __m128i s16, __m128i alpha16)
+{
+    __m128i sa = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+    sa = _mm_shufflehi_epi16(sa, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i k = FULL ? sa : _mm_srli_epi16(_mm_mullo_epi16(sa, alpha16), 8);
+    const __m128i inv_k = _mm_sub_epi16(_mm_set1_epi16(255), k);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d16, inv_k), _mm_mullo_epi16(s16, k));
+    return _mm_srli_epi16(sum, 8);
+}
+
+template <bool FULL>
+void blendRowSse2(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_mask = _mm_set1_epi32(int(ALPHA_MASK));
+    const __m128i alpha16 = _mm_set1_epi16(short(alpha));
+    int i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i sa = _mm_and_si128(src, alpha_mask);
+        const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
+        const int transparent_bits = _mm_movemask_epi8(transparent);
+        if (transparent_bits == 0xFFFF) continue;
+        const __m128i opaque = FULL ? _mm_cmpeq_epi32(sa, alpha_mask) : zero;
+        const int opaque_bits = _mm_movemask_epi8(opaque);
+        if (opaque_bits == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = mixTwo<FULL>(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero), alpha16);
+        const __m128i hi = mixTwo<FULL>(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero), alpha16);
+        __m128i mixed = _mm_andnot_si128(alpha_mask, _mm_packus_epi16(lo, hi));
+        // Opaque pixels are copied whole, transparent ones keep the target.
+        mixed = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, mixed));
+        mixed = _mm_or_si128(_mm_and_si128(transparent, dst), _mm_andnot_si128(transparent, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), mixed);
+    }
+    blendRowScalar(d + i, s + i, w - i, alpha);
+}
+
+#endif
+
+}  // namespace
+
+void blendRowNormal(uint32_t* d, const uint32_t* s, int width_px, uint32_t alpha)
+{
+#ifdef TAVREL_BLEND_SSE2
+    if (alpha == 256)
+        blendRowSse2<true>(d, s, width_px, alpha);
+    else
+        blendRowSse2<false>(d, s, width_px, alpha);
+#else
+    blendRowScalar(d, s, width_px, alpha);
+#endif
+}
