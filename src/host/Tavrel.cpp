@@ -1,3 +1,32 @@
 #include "host/Tavrel.h"
 
-int tavrelMain(int argc, char** argv) { return 0; }
+#include "common/ProgramExit.h"
+#include "engine/TavrelLabel.h"
+#include "host/Options.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int run(int argc, char** argv)
+{
+    auto engine = std::make_unique<TavrelLabel>();
+    CBString script_name;
+    parseOptions(readConfigFile("tvl.cfg"), *engine, script_name);
+    parseOptions(std::vector<CBString>(argv, argv + argc), *engine, script_name);
+    if (engine->init(script_name) != 0) return -1;
+    return 0;
+}
+
+}  // namespace
+
+int tavrelMain(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const ProgramExit& exit) {
+        std::fflush(stdout);
+        return exit.status;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/StringUtil.h"
+
+#include <functional>
+
+// The save folder of a game: the user's data folder joined with a name made
+// from the game identifier, created when missing. Returns the path ending in
+// the separator, or an empty string when no data folder is known or it
+// cannot be created. `current_user` chose between the per-user and the
+// all-users folder on systems that have both; here both are the user's.
+// `char_size` tells the byte length of the identifier's character at a
+// position, in the script's encoding.
+using CharSizeFunction = std::function<int(const char*)>;
+CBString Platform_GetSavePath(const CBString& identifier, bool current_user, const CharSizeFunction& char_size);
+
+// The folder name for an identifier: every single-byte backslash or slash
+// becomes "_" (multi-byte characters, judged by `char_size`, are left
+// alone), and names that would point at the folder itself or its parent
+// ("", ".", "..") are made harmless, so no identifier leads outside the data
+// folder.
+CBString saveFolderName(const CBString& identifier, const CharSizeFunction& char_size);

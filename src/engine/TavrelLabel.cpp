@@ -1,0 +1,76 @@
+#include "engine/TavrelLabel.h"
+
+#include "common/Coordinates.h"
+#include "engine/SavePath.h"
+#include "platform/FileSystem.h"
+#include "script/GameId.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+TavrelLabel::TavrelLabel()
+{
+    if (const char* player = std::getenv("PLAYER_CMD")) player_cmd = player;
+    if (const char* music = std::getenv("MUSIC_CMD")) music_cmd = music;
+    screen_ratio1 = screen_ratio2 = 1;
+}
+
+void TavrelLabel::setArchivePath(const CBString& path)
+{
+    archive_path.clear();
+    archive_path.add(path);
+    std::printf("archive_path: %s\n", archive_path.get_all_paths().c_str());
+}
+
+void TavrelLabel::setSavePath(const CBString& path)
+{
+    save_path = path;
+    if (save_path.empty() || save_path.back() != platform::PATH_SEPARATOR) save_path += platform::PATH_SEPARATOR;
+}
+
+void TavrelLabel::setPreferredWidth(int width)
+{
+    if (width <= 0) return;
+    preferred_width = width < 160 ? 160 : width;
+}
+
+void TavrelLabel::setQpkOffset(int offset)
+{
+    if (offset > 0) archive_offset = offset;
+}
+
+int TavrelLabel::init(const CBString& script_name)
+{
+    if (archive_path.get_num_paths() == 0) {
+        archive_path.add(".");
+        archive_path.add("..");
+    }
+    if (!key_exe_file.empty()) createKeyTable(key_exe_file);
+    if (open(script_name) != 0) return -1;
+    setScreenSizeFromHeader();
+    setupSavePath();
+    return 0;
+}
+
+void TavrelLabel::setScreenSizeFromHeader()
+{
+    screen_ratio1 = screen_ratio2 = 1;
+    switch (script_h.screenMode()) {
+    case 1: screen_width = 800; screen_height = 600; break;
+    case 2: screen_width = 400; screen_height = 300; break;
+    case 3: screen_width = 320; screen_height = 240; break;
+    default: screen_width = 640; screen_height = 480; break;
+    }
+}
+
+// Without "--save", saved data goes to the game's own folder under the
+// user's data folder, or to the first search directory when there is none.
+void TavrelLabel::setupSavePath()
+{
+    if (save_path.empty()) {
+        save_path = Platform_GetSavePath(getGameId(script_h), current_user_appdata_flag,
+                                         [](const char*) { return 1; });
+    }
+    if (save_path.empty()) save_path = archive_path.get_path(0);
+    script_h.save_dir = save_path;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "interp/ScriptParser.h"
+
+#include <string>
+
+// The one engine object of a run. It adds to the interpreter everything
+// that touches the screen, the sound and the player, and owns the settings
+// that the command line and "tvl.cfg" fill.
+class TavrelLabel : public ScriptParser {
+public:
+    TavrelLabel();
+
+    // Setters used by the option parser.
+    void setDebugMode() { ++debug_level; }
+    void enableCDAudio() { cdaudio_flag = true; }
+    void setCDNumber(int number) { cdrom_drive_number = number; }
+    void setRegistryFile(const CBString& file) { registry_file = file; }
+    void setDLLFile(const CBString& file) { dll_file = file; }
+    // Replaces the search directories with the one directory.
+    void setArchivePath(const CBString& path);
+    void setSavePath(const CBString& path);
+    void setUserAppData() { current_user_appdata_flag = true; }
+    void setUseAppIcons() { use_app_icons_flag = true; }
+    void setFullscreenMode() { fullscreen_mode = true; }
+    void setWindowMode() { window_mode = true; }
+    // 1 to 160 become 160; 0 or less is ignored.
+    void setPreferredWidth(int width);
+    void setGameIdentifier(const CBString& id) { game_identifier_option = id; }
+    void setQpkOffset(int offset);
+    void enableButtonShortCut() { force_button_shortcut_flag = true; }
+    void enableWheelDownAdvance() { wheeldown_advance_flag = true; }
+    void disableRescale() { disable_rescale_flag = true; }
+    void enableEdit() { edit_flag = true; }
+    void setKeyEXE(const CBString& file) { key_exe_file = file; }
+    void setPngMaskType(int type) { png_mask_type = type; }
+
+    // Start-up, in its fixed order. 0, or -1 when no script could be read.
+    int init(const CBString& script_name);
+
+    bool cdaudio_flag = false;
+    int cdrom_drive_number = 0;
+    CBString registry_file = "registry.txt";
+    CBString dll_file = "dll.txt";
+    CBString save_path;
+    bool current_user_appdata_flag = false;
+    bool use_app_icons_flag = false;
+    bool fullscreen_mode = false;
+    bool window_mode = false;
+    int preferred_width = 0;  // 0: unset
+    int archive_offset = 0;
+    bool force_button_shortcut_flag = false;
+    bool wheeldown_advance_flag = false;
+    bool disable_rescale_flag = false;
+    bool edit_flag = false;
+    CBString key_exe_file;
+    int png_mask_type = 0;
+    int screen_width = 640;
+    int screen_height = 480;
+
+    // External music players named by the environment.
+    CBString player_cmd;
+    CBString music_cmd;
+
+private:
+    void setScreenSizeFromHeader();
+    void setupSavePath();
+};

@@ -1,0 +1,55 @@
+// The tavrel executable as a player starts it: exit statuses and the
+// messages on its standard streams.
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult runTavrel(const TempDir& cwd, const std::string& arguments)
+{
+    std::string command = "cd '" + cwd.path() + "' && XDG_DATA_HOME='" + cwd.path() + "xdg' '" TAVREL_BINARY_DIR
+                          "/tavrel' " + arguments + " > .out 2> .err";
+    int raw = std::system(command.c_str());
+    return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, cwd.read(".out"), cwd.read(".err")};
+}
+
+TEST(Program, NoScriptExitsWithMinusOne)
+{
+    TempDir dir;
+    dir.makeDir("empty");
+    RunResult result = runTavrel(dir, "empty");
+    EXPECT_EQ(result.status, 255);  // -1 as the shell sees it
+    EXPECT_NE(result.err.find("Can't find a Tavrel game script.\n"), std::string::npos);
+}
+
+TEST(Program, HelpExitsZero)
+{
+    TempDir dir;
+    RunResult result = runTavrel(dir, "--help");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Tavrel version 20100328 (Quelna 2.81)\nUsage: tavrel [option ...] [root path]\n", 0),
+              0u);
+}
+
+TEST(Program, LoadsAScriptAndMakesItsSaveFolder)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nend\n");
+    dir.write("game/game.id", "Demo\\Game");
+    RunResult result = runTavrel(dir, "game");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "xdg/tavrel/Demo_Game"));
+}
+
+}  // namespace
