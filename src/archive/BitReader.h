@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Where compressed bytes come from: an archive member in an open file, or
+// memory (tests, fuzzing, benchmarks). read() returns 0 at the end.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    virtual size_t read(unsigned char* dst, size_t size) = 0;
+};
+
+// Reads from the stream's current position, at most `limit` bytes in all, so
+// that a decoder never wanders into the next member or past a member's end.
+class FileInput : public ByteInput {
+public:
+    FileInput(FILE* fp, uint64_t limit) : fp_(fp), remaining_(limit) {}
+    size_t read(unsigned char* dst, size_t size) override;
+
+private:
+    FILE* fp_;
+    uint64_t remaining_;
+};
+
+class MemoryInput : public ByteInput {
+public:
+    MemoryInput(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+    size_t read(unsigned char* dst, size_t size) override;
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// The most-significant-bit-first bit reader shared by the SPB and LZSS
+// decoders. Every fetched byte goes through the key table first. Input is
+// pulled in blocks of BUFFER_SIZE bytes.
+class BitReader {
+public:
+    static constexpr size_t BUFFER_SIZE = 4096;
+
+    explicit BitReader(const unsigned char* key_table) : key_table_(key_table) {}
+
+    // Forget buffered bytes, so that the next bit comes from a fresh read.
+    void reset()
+    {
+        mask_ = 0;
+        fill_ = 0;
+        position_ = 0;
+    }
+
+    // The next n (<= 24) bits as an integer, or -1 when the input ends
+    // before all n bits were read.
+    int getbit(ByteInput& in, int n)
+    {
+        int value = 0;
+        for (int i = 0; i < n; ++i) {
+            if (mask_ == 0 && !fetch(in)) return -1;
+            value = (value << 1) | ((getbit_buf_ & mask_) ? 1 : 0);
+            mask_ >>= 1;
+        }
+        return value;
+    }
+
+private:
+    bool fetch(ByteInput& in)
+    {
+        if (position_ == fill_) {
+            fill_ = in.read(buffer_, BUFFER_SIZE);
+            position_ = 0;
+            if (fill_ == 0) return false;
+        }
+        getbit_buf_ = key_table_[buffer_[position_++]];
+        mask_ = 0x80;
+        return true;
+    }
+
+    const unsigned char* key_table_;
+    unsigned char buffer_[BUFFER_SIZE];
+    size_t fill_ = 0;
+    size_t position_ = 0;
+    unsigned mask_ = 0;
+    // The byte being consumed. Kept per reader rather than shared by all
+    // readers, so that two readers may decode without disturbing each other.
+    unsigned char getbit_buf_ = 0;
+};
+
+// The identity key table (entry i holds i).
+const unsigned char* identityKeyTable();
