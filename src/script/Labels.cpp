@@ -4,6 +4,7 @@
 #include "script/ScriptHandler.h"
 
 #include <algorithm>
+#include <cstring>
 
 int ScriptHandler::labelScript()
 {
@@ -35,8 +36,8 @@ int ScriptHandler::labelScript()
             label_info.push_back(label);
         }
         if (!label_info.empty()) ++label_info.back().num_of_lines;
-        while (p < end && *p != '\n') ++p;
-        if (p < end) ++p;
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        p = lf ? static_cast<const char*>(lf) + 1 : end;
         ++line;
     }
     for (size_t i = 0; i < label_info.size(); ++i) label_index[label_info[i].name] = i;

@@ -41,3 +41,9 @@ unsigned char ScriptCipher::encode(unsigned char byte)
     default: return byte;
     }
 }
+
+void ScriptCipher::decodeBlock(unsigned char* bytes, size_t count)
+{
+    if (mode_ == 0) return;
+    for (size_t i = 0; i < count; ++i) bytes[i] = decode(bytes[i]);
+}

@@ -16,6 +16,7 @@ public:
     ScriptCipher(int encryption_mode, const KeyTable* key_table);
 
     unsigned char decode(unsigned char byte);
+    void decodeBlock(unsigned char* bytes, size_t count);
     unsigned char encode(unsigned char byte);
 
 private:

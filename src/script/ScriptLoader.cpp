@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t READ_BLOCK_SIZE = 4096;
+constexpr size_t READ_BLOCK_SIZE = 64 * 1024;
 
 long fileLength(FILE* file)
 {
@@ -65,25 +65,32 @@ int ScriptHandler::readScriptSub(FILE* file, std::vector<char>& out, int encrypt
     if (encryption_mode == 3 && !key_table_flag)
         errorAndExit("readScriptSub: the EXE file must be specified with --key-exe option.");
 
-    unsigned char block[READ_BLOCK_SIZE];
+    std::vector<unsigned char> block(READ_BLOCK_SIZE);
     ScriptCipher cipher(encryption_mode, &key_table);
     bool pending_cr = false;
     BomDetector bom;
     size_t read;
-    while ((read = std::fread(block, 1, sizeof block, file)) > 0) {
+    while ((read = std::fread(block.data(), 1, block.size(), file)) > 0) {
+        cipher.decodeBlock(block.data(), read);
+        // Each byte stores at most one byte, plus one LF for a CR pending
+        // from the previous block: room enough to write without checks.
+        size_t start = out.size();
+        out.resize(start + read + 1);
+        char* write = out.data() + start;
         for (size_t i = 0; i < read; ++i) {
-            unsigned char byte = cipher.decode(block[i]);
+            unsigned char byte = block[i];
             if (byte == '\r') {
                 // A CR right after a CR is a second line end, not part of one.
-                if (pending_cr) out.push_back('\n');
+                if (pending_cr) *write++ = '\n';
                 pending_cr = true;
                 continue;
             }
-            if (pending_cr && byte != '\n') out.push_back('\n');
+            if (pending_cr && byte != '\n') *write++ = '\n';
             pending_cr = false;
-            out.push_back(static_cast<char>(byte));
-            if (strip_bom && bom.feed(byte)) out.resize(out.size() - 3);
+            *write++ = static_cast<char>(byte);
+            if (strip_bom && bom.feed(byte)) write -= 3;
         }
+        out.resize(static_cast<size_t>(write - out.data()));
     }
     if (pending_cr) out.push_back('\n');
     out.push_back('\n');
