@@ -49,9 +49,15 @@ std::unique_ptr<BaseReader::ArchiveInfo> SarReader::openArchiveFile(const CBStri
 {
     FILE* fp = platform::openFile(path, "rb");
     if (!fp) return nullptr;
+    return adoptArchiveFile(fp, path, archive_type);
+}
+
+std::unique_ptr<BaseReader::ArchiveInfo> SarReader::adoptArchiveFile(FILE* fp, const CBString& name,
+                                                                     int archive_type)
+{
     auto ai = std::make_unique<ArchiveInfo>();
     ai->file_handle.reset(fp);
-    ai->file_name = path;
+    ai->file_name = name;
     ai->file_size = fileSize(fp);
     readArchive(ai.get(), archive_type);
     return ai;

@@ -26,6 +26,9 @@ public:
     // Opens the archive file at path (no search, letter case ignored) and
     // reads its member table as `archive_type`; null when it does not open.
     std::unique_ptr<ArchiveInfo> openArchiveFile(const CBString& path, int archive_type);
+    // The same over a stream already open for reading (taken over and closed
+    // with the archive).
+    std::unique_ptr<ArchiveInfo> adoptArchiveFile(FILE* fp, const CBString& name, int archive_type);
     // Reads the member table of a freshly opened archive. A table that is
     // cut short keeps its complete records and says so; returns false then.
     bool readArchive(ArchiveInfo* ai, int archive_type);
