@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 bool DirectReader::fnwarned = false;
@@ -66,7 +67,12 @@ FILE* DirectReader::fileopen(const CBString& name, const char* mode)
         return nullptr;
     }
     for (int i = 0; i < archive_path->get_num_paths(); ++i) {
-        if (FILE* fp = platform::openFile(archive_path->get_path(i) + name, mode)) return fp;
+        FILE* fp = platform::openFile(archive_path->get_path(i) + name, mode);
+        if (!fp) continue;
+        // A folder opens for reading too, and then claims an absurd size.
+        struct stat info;
+        if (::fstat(::fileno(fp), &info) == 0 && S_ISREG(info.st_mode)) return fp;
+        std::fclose(fp);
     }
     return nullptr;
 }

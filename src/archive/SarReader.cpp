@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +50,11 @@ std::unique_ptr<BaseReader::ArchiveInfo> SarReader::openArchiveFile(const CBStri
 {
     FILE* fp = platform::openFile(path, "rb");
     if (!fp) return nullptr;
+    struct stat info;
+    if (::fstat(::fileno(fp), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(fp);
+        return nullptr;
+    }
     return adoptArchiveFile(fp, path, archive_type);
 }
 
