@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "graphics/AnimationInfo.h"
 #include "graphics/BlendRows.h"
@@ -11,6 +12,20 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+
+// Absurd scales from a script must not overflow the corner arithmetic.
+int64_t clampToInt(int64_t v)
+{
+    return std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v));
+}
+
+// Corners are kept within 2^28 pixels so that the edge arithmetic of the
+// affine blend stays inside 64 bits; no screen comes near.
+int64_t clampCorner(int64_t v)
+{
+    constexpr int64_t LIMIT = int64_t(1) << 28;
+    return std::min(LIMIT, std::max(-LIMIT, v));
+}
 
 int clampOpacity(int alpha)
 {
@@ -121,10 +136,10 @@ void AnimationInfo::calcAffineMatrix()
         c = int(std::cos(a) * 1000);
         s = int(std::sin(a) * 1000);
     }
-    mat[0][0] = int(int64_t(c) * scale_x / 100);
-    mat[0][1] = int(int64_t(-s) * scale_y / 100);
-    mat[1][0] = int(int64_t(s) * scale_x / 100);
-    mat[1][1] = int(int64_t(c) * scale_y / 100);
+    mat[0][0] = int(clampToInt(int64_t(c) * scale_x / 100));
+    mat[0][1] = int(clampToInt(int64_t(-s) * scale_y / 100));
+    mat[1][0] = int(clampToInt(int64_t(s) * scale_x / 100));
+    mat[1][1] = int(clampToInt(int64_t(c) * scale_y / 100));
 
     const int half_left_w = -pos.w / 2, half_right_w = pos.w >> 1;
     const int half_top_h = -pos.h / 2, half_bottom_h = pos.h >> 1;
@@ -132,27 +147,30 @@ void AnimationInfo::calcAffineMatrix()
                                {half_left_w, half_bottom_h},
                                {half_right_w, half_bottom_h},
                                {half_right_w, half_top_h}};
-    int min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     for (int i = 0; i < 4; ++i) {
         // A mirrored scale mirrors the offsets too, so the corners keep their
         // winding and the span scan of the affine blend stays valid.
         const int64_t ox = scale_x < 0 ? -offsets[i][0] : offsets[i][0];
         const int64_t oy = scale_y < 0 ? -offsets[i][1] : offsets[i][1];
-        corner_xy[i][0] = int(pos.x + (mat[0][0] * ox + mat[0][1] * oy) / 1000);
-        corner_xy[i][1] = int(pos.y + (mat[1][0] * ox + mat[1][1] * oy) / 1000);
-        if (i == 0 || corner_xy[i][0] < min_x) min_x = corner_xy[i][0];
-        if (i == 0 || corner_xy[i][0] > max_x) max_x = corner_xy[i][0];
-        if (i == 0 || corner_xy[i][1] < min_y) min_y = corner_xy[i][1];
-        if (i == 0 || corner_xy[i][1] > max_y) max_y = corner_xy[i][1];
+        const int64_t cx = clampCorner(pos.x + (mat[0][0] * ox + mat[0][1] * oy) / 1000);
+        const int64_t cy = clampCorner(pos.y + (mat[1][0] * ox + mat[1][1] * oy) / 1000);
+        corner_xy[i][0] = int(cx);
+        corner_xy[i][1] = int(cy);
+        min_x = i == 0 ? cx : std::min(min_x, cx);
+        max_x = i == 0 ? cx : std::max(max_x, cx);
+        min_y = i == 0 ? cy : std::min(min_y, cy);
+        max_y = i == 0 ? cy : std::max(max_y, cy);
     }
-    bounding_rect = Rect{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
+    bounding_rect = Rect{int(min_x), int(min_y), int(clampToInt(max_x - min_x + 1)),
+                         int(clampToInt(max_y - min_y + 1))};
 
     const int64_t det = int64_t(scale_x) * scale_y;
     if (det == 0) return;
-    inv_mat[0][0] = int(int64_t(mat[1][1]) * 10000 / det);
-    inv_mat[0][1] = int(int64_t(mat[0][1]) * -10000 / det);
-    inv_mat[1][0] = int(int64_t(mat[1][0]) * -10000 / det);
-    inv_mat[1][1] = int(int64_t(mat[0][0]) * 10000 / det);
+    inv_mat[0][0] = int(clampToInt(int64_t(mat[1][1]) * 10000 / det));
+    inv_mat[0][1] = int(clampToInt(int64_t(mat[0][1]) * -10000 / det));
+    inv_mat[1][0] = int(clampToInt(int64_t(mat[1][0]) * -10000 / det));
+    inv_mat[1][1] = int(clampToInt(int64_t(mat[0][0]) * 10000 / det));
 }
 
 void AnimationInfo::blendOnSurface2(const SurfaceView& dst, int dst_x, int dst_y, const Rect& clip,

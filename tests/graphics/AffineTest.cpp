@@ -191,3 +191,22 @@ TEST(BlendOnSurface2, ZeroScaleOrOpacityDrawsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalcAffineMatrix, AbsurdScaleDoesNotOverflow)
+{
+    AnimationInfo info;
+    giveImage(info, 4, 4, 1, {});
+    info.fill(1, 2, 3, 255);
+    info.scale_x = 2000000000;
+    info.scale_y = -2000000000;
+    info.rot = 33;
+    info.calcAffineMatrix();
+    EXPECT_GT(info.bounding_rect.w, 0);
+    Canvas canvas(8, 8);
+    info.blendOnSurface2(canvas.view(), 4, 4, canvas.bounds(), 256);
+    EXPECT_EQ(info.in_use, 0);
+}
+
+}  // namespace

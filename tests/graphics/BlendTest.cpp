@@ -4,6 +4,7 @@
 
 #include "GraphicsTestUtil.h"
 #include "graphics/AnimationInfo.h"
+#include "graphics/PixelOps.h"
 
 namespace {
 
@@ -184,6 +185,43 @@ TEST(DoClipping, IntersectsAndReportsTheOffset)
     EXPECT_EQ(AnimationInfo::doClipping(&touching, Rect{5, 0, 5, 5}, nullptr), -1);
     EXPECT_EQ(touching, (Rect{0, 0, 5, 5}));
     EXPECT_EQ(AnimationInfo::doClipping(nullptr, Rect{0, 0, 5, 5}, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The vectorised row loop against the one-pixel formula, over random rows
+// rich in fully transparent and fully opaque pixels, at random opacities and
+// row lengths (so every tail length occurs).
+TEST(BlendRow, RandomRowsMatchTheOnePixelFormula)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int width = 1 + int(next() % 23);
+        const uint32_t alpha = round % 3 == 0 ? 256 : 1 + next() % 256;
+        std::vector<uint32_t> src(width), dst(width), expected(width);
+        for (int i = 0; i < width; ++i) {
+            uint32_t s = next() & RGB_MASK;
+            const uint32_t kind = next() % 4;
+            s |= kind == 0 ? 0u : kind == 1 ? ALPHA_MASK : (next() & ALPHA_MASK);
+            src[i] = s;
+            dst[i] = next();
+            expected[i] = blendNormalPixel(dst[i], src[i], alpha);
+        }
+        AnimationInfo info;
+        info.num_of_cells = 1;
+        info.allocImage(width, 1);
+        std::copy(src.begin(), src.end(), info.image_surface->pixels());
+        Canvas canvas(width, 1);
+        canvas.pixels = dst;
+        info.blendOnSurface(canvas.view(), 0, 0, canvas.bounds(), int(alpha));
+        ASSERT_EQ(canvas.pixels, expected) << "round " << round << " alpha " << alpha;
+    }
 }
 
 }  // namespace
