@@ -31,6 +31,30 @@ __m128i mixTwo(__m128i d16, __m128i s16, __m128i alpha16)
     return _mm_srli_epi16(sum, 8);
 }
 
+// Four pixels: all transparent leave the target, all opaque at full opacity
+// are stored as they are, anything else is mixed and then merged per pixel.
+template <bool FULL>
+inline void blendFour(uint32_t* d, __m128i src, __m128i alpha16)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_mask = _mm_set1_epi32(int(ALPHA_MASK));
+    const __m128i sa = _mm_and_si128(src, alpha_mask);
+    const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
+    if (_mm_movemask_epi8(transparent) == 0xFFFF) return;
+    const __m128i opaque = FULL ? _mm_cmpeq_epi32(sa, alpha_mask) : zero;
+    if (FULL && _mm_movemask_epi8(opaque) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), src);
+        return;
+    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = mixTwo<FULL>(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero), alpha16);
+    const __m128i hi = mixTwo<FULL>(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero), alpha16);
+    __m128i mixed = _mm_andnot_si128(alpha_mask, _mm_packus_epi16(lo, hi));
+    if (FULL) mixed = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, mixed));
+    mixed = _mm_or_si128(_mm_and_si128(transparent, dst), _mm_andnot_si128(transparent, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), mixed);
+}
+
 template <bool FULL>
 void blendRowSse2(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
 {
@@ -38,27 +62,26 @@ void blendRowSse2(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
     const __m128i alpha_mask = _mm_set1_epi32(int(ALPHA_MASK));
     const __m128i alpha16 = _mm_set1_epi16(short(alpha));
     int i = 0;
-    for (; i + 4 <= w; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i sa = _mm_and_si128(src, alpha_mask);
-        const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
-        const int transparent_bits = _mm_movemask_epi8(transparent);
-        if (transparent_bits == 0xFFFF) continue;
-        const __m128i opaque = FULL ? _mm_cmpeq_epi32(sa, alpha_mask) : zero;
-        const int opaque_bits = _mm_movemask_epi8(opaque);
-        if (opaque_bits == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
-            continue;
+    // Eight at a time first: large transparent and opaque areas are the
+    // common case of sprites and cost one test per eight pixels.
+    for (; i + 8 <= w; i += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        const __m128i any = _mm_and_si128(_mm_or_si128(s0, s1), alpha_mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) continue;
+        if (FULL) {
+            const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), alpha_mask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, alpha_mask)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), s1);
+                continue;
+            }
         }
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = mixTwo<FULL>(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero), alpha16);
-        const __m128i hi = mixTwo<FULL>(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero), alpha16);
-        __m128i mixed = _mm_andnot_si128(alpha_mask, _mm_packus_epi16(lo, hi));
-        // Opaque pixels are copied whole, transparent ones keep the target.
-        mixed = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, mixed));
-        mixed = _mm_or_si128(_mm_and_si128(transparent, dst), _mm_andnot_si128(transparent, mixed));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), mixed);
+        blendFour<FULL>(d + i, s0, alpha16);
+        blendFour<FULL>(d + i + 4, s1, alpha16);
     }
+    for (; i + 4 <= w; i += 4)
+        blendFour<FULL>(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), alpha16);
     blendRowScalar(d + i, s + i, w - i, alpha);
 }
 

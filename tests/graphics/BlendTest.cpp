@@ -66,12 +66,13 @@ TEST_P(BlendPixel, PlainBlendGivesHandComputedPixel)
 INSTANTIATE_TEST_SUITE_P(Modes, BlendPixel, ::testing::ValuesIn(PIXEL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A row long enough for the vectorised inner loop: groups of four that are
-// all transparent, all opaque and mixed, then a tail.
+// A row long enough for the vectorised inner loop: groups of eight and four
+// that are all transparent, all opaque and mixed, then a tail.
 TEST(BlendRow, MixedGroupsAndTailMatchSinglePixelResults)
 {
     const uint32_t P = 0x80FF8000, O = 0xFF112233, T = 0x00FFFFFF;
-    const std::vector<uint32_t> row = {P, O, T, P, T, T, T, T, O, O, O, O, P, O, T};
+    const std::vector<uint32_t> row = {T, T, T, T, T, T, T, T, O, O, O, O, O, O, O, O,
+                                       P, O, T, P, T, T, T, T, O, O, O, O, P, O, T};
     struct Expect { int alpha; uint32_t p, o, t; };
     for (const Expect& e : {Expect{256, 0x008F5F2F, 0xFF112233, 0xFF204060},
                             Expect{128, 0x00574F47, 0x00183049, 0xFF204060}}) {
