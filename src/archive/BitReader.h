@@ -37,55 +37,59 @@ private:
 
 // The most-significant-bit-first bit reader shared by the SPB and LZSS
 // decoders. Every fetched byte goes through the key table first. Input is
-// pulled in blocks of BUFFER_SIZE bytes.
+// pulled in blocks of BUFFER_SIZE bytes and fed to a 64-bit accumulator, so
+// that a read of n bits is one shift and mask rather than n single steps.
 class BitReader {
 public:
     static constexpr size_t BUFFER_SIZE = 4096;
 
     explicit BitReader(const unsigned char* key_table) : key_table_(key_table) {}
 
-    // Forget buffered bytes, so that the next bit comes from a fresh read.
+    // Forget buffered bytes and bits, so that the next bit comes from a
+    // fresh read.
     void reset()
     {
-        mask_ = 0;
         fill_ = 0;
         position_ = 0;
+        bits_ = 0;
+        available_ = 0;
     }
 
-    // The next n (<= 24) bits as an integer, or -1 when the input ends
-    // before all n bits were read.
+    // The next n (1 to 24) bits as an integer, or -1 when the input ends
+    // before all n bits were read (the bits that were there are used up).
     int getbit(ByteInput& in, int n)
     {
-        int value = 0;
-        for (int i = 0; i < n; ++i) {
-            if (mask_ == 0 && !fetch(in)) return -1;
-            value = (value << 1) | ((getbit_buf_ & mask_) ? 1 : 0);
-            mask_ >>= 1;
+        if (available_ < n) {
+            refill(in);
+            if (available_ < n) {
+                available_ = 0;
+                return -1;
+            }
         }
-        return value;
+        available_ -= n;
+        return static_cast<int>((bits_ >> available_) & ((1u << n) - 1));
     }
 
 private:
-    bool fetch(ByteInput& in)
+    void refill(ByteInput& in)
     {
-        if (position_ == fill_) {
-            fill_ = in.read(buffer_, BUFFER_SIZE);
-            position_ = 0;
-            if (fill_ == 0) return false;
+        while (available_ <= 56) {
+            if (position_ == fill_) {
+                fill_ = in.read(buffer_, BUFFER_SIZE);
+                position_ = 0;
+                if (fill_ == 0) return;
+            }
+            bits_ = (bits_ << 8) | key_table_[buffer_[position_++]];
+            available_ += 8;
         }
-        getbit_buf_ = key_table_[buffer_[position_++]];
-        mask_ = 0x80;
-        return true;
     }
 
     const unsigned char* key_table_;
     unsigned char buffer_[BUFFER_SIZE];
     size_t fill_ = 0;
     size_t position_ = 0;
-    unsigned mask_ = 0;
-    // The byte being consumed. Kept per reader rather than shared by all
-    // readers, so that two readers may decode without disturbing each other.
-    unsigned char getbit_buf_ = 0;
+    uint64_t bits_ = 0;  // the low `available_` bits are still unread
+    int available_ = 0;
 };
 
 // The identity key table (entry i holds i).
