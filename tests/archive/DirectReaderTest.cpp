@@ -115,6 +115,24 @@ TEST_F(DirectReaderTest, FirstSearchDirectoryWins)
     EXPECT_EQ(reader.getFileLength("ONLY.TXT"), 10u);
 }
 
+TEST_F(DirectReaderTest, NbzWithAKeyTableWarnsAndStillDecodes)
+{
+    Bytes text = toBytes("keyed but plain bzip2");
+    Bytes packed = encodeNBZ(text.data(), text.size());
+    unsigned char inverse[256];
+    for (int i = 0; i < 256; ++i) inverse[testKeyTable()[i]] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 4; ++i) packed[i] = inverse[packed[i]];  // only the length header is mapped
+    dir_.write("v.nbz", std::string(packed.begin(), packed.end()));
+    DirectReader keyed(paths_.get(), testKeyTable());
+    keyed.registerCompressionType("nbz", BaseReader::COMPRESSION_NBZ);
+    ASSERT_EQ(keyed.getFileLength("v.nbz"), text.size());
+    Bytes buffer(text.size());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(keyed.getFile("v.nbz", buffer.data()), text.size());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "may not decode NBZ with key_table enabled.\n");
+    EXPECT_EQ(buffer, text);
+}
+
 TEST_F(DirectReaderTest, BigEndianReadsGoThroughTheKeyTable)
 {
     dir_.write("h.bin", std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
