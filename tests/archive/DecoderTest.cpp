@@ -9,6 +9,27 @@
 
 namespace {
 
+// ---- Bit reader --------------------------------------------------------
+
+TEST(BitReaderTest, ReadsMostSignificantFirstThroughTheKeyAndEndsWithMinusOne)
+{
+    const unsigned char data[] = {0xA5, 0x0F};
+    MemoryInput in(data, sizeof data);
+    BitReader bits(identityKeyTable());
+    EXPECT_EQ(bits.getbit(in, 3), 0b101);
+    EXPECT_EQ(bits.getbit(in, 7), 0b0010100);  // across the byte boundary
+    EXPECT_EQ(bits.getbit(in, 8), -1) << "only 6 bits are left";
+    EXPECT_EQ(bits.getbit(in, 1), -1) << "a failed read uses up what was left";
+
+    const unsigned char* key = testKeyTable();
+    MemoryInput keyed(data, sizeof data);
+    BitReader mapped(key);
+    EXPECT_EQ(mapped.getbit(keyed, 16), (key[0xA5] << 8) | key[0x0F]);
+    mapped.reset();
+    MemoryInput again(data, sizeof data);
+    EXPECT_EQ(mapped.getbit(again, 8), key[0xA5]) << "reset drops buffered bits";
+}
+
 // ---- SPB: hand-made streams --------------------------------------------
 
 // A 3×2 picture whose three planes use a literal group, a run group, the
