@@ -8,13 +8,19 @@ UTF8Encoding default_file_encoding;
 
 Encoding* file_encoding = &default_file_encoding;
 
-uint16_t Encoding::DecodeChar(const CBString& text, size_t offset, int& length) const
+uint16_t Encoding::DecodeWithLigatures(const CBString& text, size_t offset, const GlyphCoverage* fontinfo,
+                                       int& length) const
 {
     if (offset >= text.size()) {
         length = 0;
         return 0;
     }
-    return DecodeChar(text.data() + offset, text.data() + text.size(), length);
+    return Decode_impl(text.data() + offset, text.data() + text.size(), length, fontinfo);
+}
+
+uint16_t Encoding::DecodeChar(const CBString& text, size_t offset, int& length) const
+{
+    return DecodeWithLigatures(text, offset, nullptr, length);
 }
 
 int Encoding::Charsz(const CBString& text, size_t offset) const

@@ -60,6 +60,8 @@ public:
         return Charsz_impl(p, end, fontinfo);
     }
     // Convenience forms over a whole string, starting at a byte offset.
+    uint16_t DecodeWithLigatures(const CBString& text, size_t offset, const GlyphCoverage* fontinfo,
+                                 int& length) const;
     uint16_t DecodeChar(const CBString& text, size_t offset, int& length) const;
     int Charsz(const CBString& text, size_t offset) const;
 

@@ -164,6 +164,10 @@ TEST_F(LigatureTable, LookupNeverReadsPastEnd)
     int length = 0;
     EXPECT_EQ(utf8.DecodeWithLigatures(text.data(), text.data() + 3, &face, length), '(');
     EXPECT_EQ(length, 1);
+    EXPECT_EQ(utf8.DecodeWithLigatures(text, 0, &face, length), 0x2122);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(utf8.DecodeWithLigatures(text, 4, &face, length), 0);
+    EXPECT_EQ(length, 0);
 }
 
 TEST_F(LigatureTable, Cp932HasNoLigatures)
