@@ -4,6 +4,7 @@
 #include "engine/SavePath.h"
 #include "platform/FileSystem.h"
 #include "script/GameId.h"
+#include "script/ScriptEncoding.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,7 @@ void TavrelLabel::setupSavePath()
 {
     if (save_path.empty()) {
         save_path = Platform_GetSavePath(getGameId(script_h), current_user_appdata_flag,
-                                         [](const char*) { return 1; });
+                                         [](const char* p) { return script_text::charSize(p); });
     }
     if (save_path.empty()) save_path = archive_path.get_path(0);
     script_h.save_dir = save_path;

@@ -128,6 +128,41 @@ bool replaceFile(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool writeFileAtomically(const std::string& path, const std::string& bytes)
+{
+    std::string target = resolvePath(path);
+    size_t slash = target.rfind(PATH_SEPARATOR);
+    if (slash != std::string::npos) target = resolvePath(target.substr(0, slash)) + target.substr(slash);
+    std::string temporary = target + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count <= 0) break;
+        written += static_cast<size_t>(count);
+    }
+    bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ::chmod(temporary.c_str(), 0644);
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    FILE* file = openFile(path, "rb");
+    if (!file) return false;
+    bytes.clear();
+    char block[65536];
+    size_t read;
+    while ((read = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, read);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
 std::string userDataFolder()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");

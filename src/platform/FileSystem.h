@@ -31,6 +31,14 @@ bool makeDirectories(const std::string& path);
 // Replaces `to` atomically with `from` (a file written beside it).
 bool replaceFile(const std::string& from, const std::string& to);
 
+// Writes the whole file through a temporary file in the same folder and a
+// rename, so a crash or a full disk never leaves a half-written file in
+// place of the old one. False when anything failed (the old file stays).
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+// Reads a whole file; false when it cannot be opened or read completely.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 // The per-user data folder under which every game gets its own save folder:
 // $XDG_DATA_HOME/tavrel, or ~/.local/share/tavrel. Empty when neither the
 // variable nor a home directory is known.

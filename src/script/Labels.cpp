@@ -53,9 +53,17 @@ ScriptHandler::LabelInfo ScriptHandler::findLabel(CBString name)
     return label_info[found->second];
 }
 
+bool ScriptHandler::hasLabel(const CBString& name) const
+{
+    CBString key = (!name.empty() && name[0] == '*') ? name.substr(1) : name;
+    return label_index.count(toLowerAscii(key)) > 0;
+}
+
 ScriptHandler::LabelInfo ScriptHandler::lookupLabel(const CBString& name)
 {
-    return findLabel(name);
+    LabelInfo label = findLabel(name);
+    label_log.add(label.name, *this);
+    return label;
 }
 
 ScriptHandler::LabelInfo ScriptHandler::lookupLabelNext(const CBString& name)
@@ -63,8 +71,9 @@ ScriptHandler::LabelInfo ScriptHandler::lookupLabelNext(const CBString& name)
     LabelInfo label = findLabel(name);
     CBString key = label.name;
     size_t index = label_index.find(key)->second;
-    if (index + 1 < label_info.size()) return label_info[index + 1];
-    return LabelInfo();
+    if (index + 1 >= label_info.size()) return LabelInfo();
+    label_log.add(key, *this);
+    return label_info[index + 1];
 }
 
 namespace {

@@ -2,11 +2,15 @@
 
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
+#include "script/Expression.h"
+#include "script/ReadLog.h"
+#include "script/Variables.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 // The script store: the whole game script in one byte buffer, the labels
@@ -43,6 +47,7 @@ public:
     int labelScript();
 
     LabelInfo findLabel(CBString name);
+    bool hasLabel(const CBString& name) const;
     LabelInfo lookupLabel(const CBString& name);
     LabelInfo lookupLabelNext(const CBString& name);
     LabelInfo getLabelByAddress(const char* address) const;
@@ -82,6 +87,81 @@ public:
     CBString save_dir;
     int script_length = 0;
 
+    // ---- Tokenizer ----
+    enum { END_NONE = 0, END_COMMA = 1 };
+
+    // Reads the next statement head: a command word, label, comment,
+    // separator or display text (with variables interpolated and inline
+    // tags translated). Marks its position as read unless no_kidoku.
+    const CBString& readToken(bool no_kidoku = false);
+    // The label token at next_script ("*name", or "$n" for a label named
+    // by a string variable).
+    const CBString& readLabel();
+    void skipToken();
+    void skipLine(int lines = 1);
+    void setCurrent(const char* address) { current_script = next_script = address; }
+    void pushCurrent(const char* address);
+    void popCurrent();
+    const char* getCurrent() const { return current_script; }
+    const char* getNext() const { return next_script; }
+    bool isText() const { return text_flag; }
+    bool hasMoreArgs() const { return (end_status & END_COMMA) != 0; }
+    int getEndStatus() const { return end_status; }
+    const char* checkComma(const char* address);
+    bool compareString(const char* word);
+    int checkPtr();
+    char readStrBuf(int offset) const;
+    void enableTextgosub(bool enable) { textgosub_flag = enable; }
+    void setLinepage(bool enable) { linepage_flag = enable; }
+    void setClickstr(const CBString& text);
+    int checkClickstr(const char* address, bool recursive = false) const;
+    void checkalias(const CBString& name) const;
+
+    // ---- Variables and expressions ----
+    using VariableData = ::VariableData;
+    using ArrayVariable = ::ArrayVariable;
+
+    int parseInt(const char** p);
+    int parseIntExpression(const char** p);
+    void readNextOp(const char** p, int* op, int* value);
+    int calcArithmetic(int a, int op, int b);
+    void parseArray(const char** p, int& array_no, std::vector<int>& indices);
+    CBString parseStr(const char** p);
+
+    int readInt();
+    CBString readStr();
+    Expression readIntExpr();
+    Expression readStrExpr();
+    Expression readExpr();
+    int readIntValue() { return readIntExpr().as_int(); }
+    CBString readStrValue() { return readStrExpr().as_string(); }
+    CBString readBareword();
+    void declareDim();
+
+    void setNumVariable(int no, int value);
+    VariableData& getVariableData(int no) { return variable_data[static_cast<size_t>(clampVariableNumber(no))]; }
+    ArrayVariable* getArray(int array_no);
+    // The element the indices name; fatal when they do not fit the array.
+    int32_t& getoffs(ArrayVariable& array, const std::vector<int>& indices);
+    CBString stringFromInteger(int value, int width, bool zero_pad = false, bool full_width = false) const;
+    void addIntVariable(const char** p);
+    void addStrVariable(const char** p);
+    const VariableInfo& currentVariable() const { return current_variable; }
+
+    std::map<CBString, int> num_alias;
+    std::map<CBString, CBString> str_alias;
+
+    // Clears variables, arrays, aliases, logs and tokenizer state.
+    void reset();
+
+    // ---- Read-state and logs ----
+    void markAsKidoku(const char* address = nullptr);
+    bool isKidoku() const { return last_read; }
+    void loadKidokuData();
+    void saveKidokuData();
+    LogInfo label_log{"Quelnallog.dat"};
+    LogInfo file_log{"Quelnaflog.dat"};
+
     // Read positions; the tokenizer moves them.
     const char* current_script = nullptr;
     const char* next_script = nullptr;
@@ -102,6 +182,31 @@ private:
     bool utf8_file_flag = true;
     std::array<unsigned char, 256> key_table{};
     bool key_table_flag = false;
+
+    // Tokenizer state.
+    void readOldStyleText(const char*& p, bool no_kidoku);
+    bool readMarkedText(const char*& p);
+    void appendInterpolation(const char*& p);
+    const char* pushed_current_script = nullptr;
+    const char* pushed_next_script = nullptr;
+    int end_status = END_NONE;
+    bool text_flag = true;
+    bool textgosub_flag = false;
+    bool linepage_flag = false;
+    std::set<unsigned short> clickstr_set;
+
+    // Variable store.
+    int parseIntOperand(const char** p);
+    CBString parseStrPiece(const char** p);
+    std::vector<VariableData> variable_data = std::vector<VariableData>(VARIABLE_RANGE + 1);
+    std::map<int, ArrayVariable> arrays;
+    VariableInfo current_variable;
+    int string_pieces_read = 0;  // how many "+"-joined pieces readStr took
+
+    // Read-state.
+    std::vector<unsigned char> kidoku_buffer;
+    bool kidoku_marking = false;
+    bool last_read = false;
 };
 
 // Derives the mode-3 key table from an EXE: the inverse of the first run of

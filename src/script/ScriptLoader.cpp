@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "script/ScriptCipher.h"
+#include "script/ScriptEncoding.h"
 
 #include <cstring>
 
@@ -164,6 +165,7 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     }
 
     utf8_file_flag = !kind.is_cp932;
+    script_text::useEncodingOf(kind.is_cp932);
     std::vector<char> buffer;
     if (kind.encryption_mode == 0 && filename.empty()) {
         std::fclose(found);

@@ -20,6 +20,22 @@ protected:
         errors = ::testing::internal::GetCapturedStderr();
         return result;
     }
+    // Loads `text` as the game's UTF-8 script (or code page 932 with
+    // cp932) and puts the read position at its start.
+    void loadText(const std::string& text, bool cp932 = false)
+    {
+        dir.write(cp932 ? "0.txt" : "0.utf", text);
+        ASSERT_EQ(load(), 0) << errors;
+        script.setCurrent(script.scriptStart());
+    }
+    // The unread rest of the current line.
+    std::string restOfLine() const
+    {
+        const char* p = script.getNext();
+        const char* lf = p;
+        while (*lf && *lf != '\n') ++lf;
+        return std::string(p, lf);
+    }
     // The loaded buffer without the sentinel.
     std::string buffer() const { return std::string(script.scriptStart(), script.scriptEnd()); }
 

@@ -1,0 +1,148 @@
+#include "ScriptFixture.h"
+
+#include "common/ProgramExit.h"
+
+#include <filesystem>
+
+namespace {
+
+class ReadLogs : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        dir.makeDir("save");
+        script.save_dir = dir.path() + "save/";
+    }
+};
+
+TEST_F(ReadLogs, NamesAreNormalisedForLookup)
+{
+    LogInfo log("Quelnaflog.dat");
+    log.add("bg/x.bmp", script);
+    log.add("*Start", script);
+    log.add("START", script);
+    EXPECT_TRUE(log.find("BG\\X.BMP", script));
+    EXPECT_TRUE(log.find("start", script));
+    EXPECT_EQ(log.entries(), (std::vector<CBString>{"BG\\X.BMP", "START"}));
+}
+
+TEST_F(ReadLogs, FileLayoutIsCountThenMaskedQuotedNames)
+{
+    std::string bytes = LogInfo::serialize({"START", "A"});
+    ASSERT_EQ(bytes.size(), 2u + 7u + 3u);
+    EXPECT_EQ(bytes.substr(0, 3), "2\n\"");
+    EXPECT_EQ(bytes[8], '"');
+    EXPECT_EQ(bytes[9], '"');
+    EXPECT_EQ(bytes[11], '"');
+    EXPECT_NE(bytes.substr(3, 5), "START");  // masked
+    EXPECT_EQ(bytes[3] ^ bytes[10], 'S' ^ 'A');  // one mask for every byte
+    std::vector<CBString> names;
+    ASSERT_TRUE(LogInfo::parse(bytes, names));
+    EXPECT_EQ(names, (std::vector<CBString>{"START", "A"}));
+}
+
+TEST_F(ReadLogs, WrittenLogLoadsAgainInOrder)
+{
+    LogInfo written("Quelnallog.dat");
+    written.add("zeta", script);
+    written.add("alpha", script);
+    written.write(script);
+    LogInfo loaded("Quelnallog.dat");
+    loaded.read(script);
+    EXPECT_EQ(loaded.entries(), (std::vector<CBString>{"ZETA", "ALPHA"}));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "save"))
+        EXPECT_EQ(entry.path().filename(), "Quelnallog.dat");  // no temporary left behind
+}
+
+TEST_F(ReadLogs, DamagedLogIsReportedAndIgnored)
+{
+    const std::string good = LogInfo::serialize({"ONE", "TWO"});
+    for (const std::string& damaged : {good.substr(0, good.size() - 1), std::string("3") + good.substr(1),
+                                       std::string("x\n"), std::string("2"), good + "junk"}) {
+        dir.write("save/Quelnaflog.dat", damaged);
+        LogInfo log("Quelnaflog.dat");
+        log.add("stale", script);
+        ::testing::internal::CaptureStderr();
+        log.read(script);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Warning: Quelnaflog.dat is damaged and was ignored\n");
+        EXPECT_TRUE(log.entries().empty());
+    }
+}
+
+TEST_F(ReadLogs, MissingLogIsEmptyWithoutMessage)
+{
+    LogInfo log("Quelnaflog.dat");
+    ::testing::internal::CaptureStderr();
+    log.read(script);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(ReadLogs, UnwritableLogStopsTheProgram)
+{
+    script.save_dir = dir.path() + "missing/folder/";
+    LogInfo log("Quelnallog.dat");
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(log.write(script), ProgramExit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "can't write Quelnallog.dat\n");
+}
+
+TEST_F(ReadLogs, LabelLookupsAreLogged)
+{
+    loadText("*a\n*b\n");
+    script.save_dir = dir.path() + "save/";
+    script.lookupLabel("*B");
+    EXPECT_TRUE(script.label_log.find("b", script));
+    script.lookupLabelNext("a");
+    EXPECT_TRUE(script.label_log.find("A", script));
+    script.lookupLabelNext("b");  // no next label: not logged again
+    EXPECT_EQ(script.label_log.entries().size(), 2u);
+}
+
+TEST_F(ReadLogs, ReadStateMarksBitsAndSavesLengthOverEight)
+{
+    loadText("0123456789abcdef");  // 16 bytes and the final LF: 17
+    script.save_dir = dir.path() + "save/";
+    ASSERT_EQ(script.script_length, 17);
+    script.markAsKidoku(script.scriptStart() + 3);  // not marking yet
+    script.loadKidokuData();
+    script.markAsKidoku(script.scriptStart() + 3);
+    EXPECT_FALSE(script.isKidoku());
+    script.markAsKidoku(script.scriptStart() + 3);
+    EXPECT_TRUE(script.isKidoku());
+    script.markAsKidoku(script.scriptStart() + 9);
+    script.markAsKidoku(script.scriptStart() + 16);
+    script.saveKidokuData();
+    std::string saved = dir.read("save/kidoku.dat");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(saved[0]), 0x08);
+    EXPECT_EQ(static_cast<unsigned char>(saved[1]), 0x02);
+
+    ScriptHandler next_run;
+    next_run.save_dir = script.save_dir;
+    paths.clear();
+    ::testing::internal::CaptureStderr();
+    paths.add(dir.path());
+    ASSERT_EQ(next_run.readScript(&paths, ""), 0);
+    ::testing::internal::GetCapturedStderr();
+    next_run.loadKidokuData();
+    next_run.markAsKidoku(next_run.scriptStart() + 9);
+    EXPECT_TRUE(next_run.isKidoku());
+    next_run.markAsKidoku(next_run.scriptStart() + 16);  // its bit was not kept
+    EXPECT_FALSE(next_run.isKidoku());
+}
+
+TEST_F(ReadLogs, ReadStateOfAnotherScriptLengthIsIgnored)
+{
+    loadText("0123456789abcdef");
+    script.save_dir = dir.path() + "save/";
+    dir.write("save/kidoku.dat", std::string(5, '\xff'));
+    ::testing::internal::CaptureStderr();
+    script.loadKidokuData();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: kidoku.dat does not match the script and was ignored\n");
+    script.markAsKidoku(script.scriptStart());
+    EXPECT_FALSE(script.isKidoku());
+}
+
+}  // namespace
