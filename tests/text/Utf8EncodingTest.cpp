@@ -178,3 +178,17 @@ TEST(Utf8Encoding, DescribesItself)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8EncodingWarning, QuotesAtMost128Bytes)
+{
+    UTF8Encoding utf8;
+    const std::string text = "\x80" + std::string(300, 'a');
+    ::testing::internal::CaptureStderr();
+    decode(utf8, text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning: UTF8Encoding::Decode called on incomplete character (string: " + text.substr(0, 128) + ")\n");
+}
+
+}  // namespace
