@@ -50,6 +50,8 @@ int TavrelLabel::init(const CBString& script_name)
     if (open(script_name) != 0) return -1;
     setScreenSizeFromHeader();
     setupSavePath();
+    defineresetCommand("definereset");
+    readToken();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "interp/ScriptParser.h"
 
+#include <map>
 #include <string>
 
 // The one engine object of a run. It adds to the interpreter everything
@@ -9,7 +10,27 @@
 // that the command line and "tvl.cfg" fill.
 class TavrelLabel : public ScriptParser {
 public:
+    using EngineCommandHandler = int (TavrelLabel::*)(const CBString& word);
+    using sfunc_lut_t = std::map<CBString, EngineCommandHandler>;
+
     TavrelLabel();
+
+    static const sfunc_lut_t& commandTable();
+    // Runs statements until a command asks to wait; ends the program after
+    // the last label.
+    void executeLabel();
+    // Dispatches a statement that the base table did not claim.
+    int parseLine();
+    // Orderly shutdown: writes what persists between runs.
+    void quit();
+    // The engine's own defaults (part of definereset).
+    void reset();
+
+    int defineresetCommand(const CBString& word);
+    int endCommand(const CBString& word);
+    int gameCommand(const CBString& word);
+    int korvane_sayCommand(const CBString& word);
+    int resetCommand(const CBString& word);
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
@@ -58,11 +79,22 @@ public:
     int screen_width = 640;
     int screen_height = 480;
 
+    // Fast-forward: on while the player skips read text.
+    bool skip_mode = false;
+    // Set when a skip ends at a wait, so the screen is brought up to date.
+    bool skip_to_wait = false;
+    // How the text display is drawing the current line (for the trace).
+    int display_mode = 0;
+
     // External music players named by the environment.
     CBString player_cmd;
     CBString music_cmd;
 
 private:
     void setScreenSizeFromHeader();
+    void resetSubroutineState();
+    void resetLocalVariables();
+    void traceStatement(int& repeat_count, const char*& last_address, int& last_offset);
+    int textLine();
     void setupSavePath();
 };

@@ -16,7 +16,9 @@ int run(int argc, char** argv)
     parseOptions(readConfigFile("tvl.cfg"), *engine, script_name);
     parseOptions(std::vector<CBString>(argv, argv + argc), *engine, script_name);
     if (engine->init(script_name) != 0) return -1;
-    return 0;
+    // Nothing waits yet: the script runs straight to its end, which ends
+    // the program through ProgramExit.
+    for (;;) engine->executeLabel();
 }
 
 }  // namespace

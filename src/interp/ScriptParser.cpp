@@ -1,9 +1,27 @@
 #include "interp/ScriptParser.h"
 
 #include "common/ProgramExit.h"
+#include "script/ScriptEncoding.h"
 
 #include <cstdio>
 #include <vector>
+
+namespace {
+
+// System calls that `rmenu` and `systemcall` name. 8 (the yes/no dialog)
+// has no name: only the system menu itself uses it.
+const std::map<CBString, int>& systemCallNames()
+{
+    static const std::map<CBString, int> names = {
+        {"skip", 1}, {"reset", 2},   {"save", 3},     {"load", 4}, {"lookback", 5},
+        {"windowerase", 6}, {"rmenu", 7}, {"automode", 9}, {"end", 10},
+    };
+    return names;
+}
+
+}  // namespace
+
+ScriptParser::ScriptParser() = default;
 
 int ScriptParser::open(const CBString& script_name)
 {
@@ -49,4 +67,132 @@ void ScriptParser::errorAndExit(const CBString& message, const CBString& detail)
 void ScriptParser::errorAndCont(const CBString& message, const CBString& detail) const
 {
     printError(message, detail);
+}
+
+void ScriptParser::requireDefineMode(const CBString& message, const CBString& detail) const
+{
+    if (current_mode != DEFINE_MODE) errorAndExit(message, detail);
+}
+
+void ScriptParser::readToken()
+{
+    script_h.readToken();
+    if (!script_h.isText()) return;
+    string_buffer_offset = 0;
+    if (line_page_mode == 0) return;
+    // Line-page mode turns every text line into a page (or click) wait.
+    const char wait = line_page_mode == 1 ? '\\' : '@';
+    CBString& token = script_h.string_buffer;
+    if (!token.empty() && token.back() == '\n')
+        token.insert(token.size() - 1, 1, wait);
+    else
+        token += wait;
+}
+
+int ScriptParser::parseLine()
+{
+    const CBString& token = script_h.string_buffer;
+    if (debug_level > 1) {
+        std::printf("ScriptParser::Parseline %s\n", token.c_str());
+        std::fflush(stdout);
+    }
+    if (script_h.isText()) return RESULT_NO_MATCH;
+    if (token.empty()) return RESULT_CONTINUE;
+    char first = token[0];
+    if (first == ';' || first == '*' || first == ':' || first == '\n') return RESULT_CONTINUE;
+
+    bool builtin_forced = first == '_';
+    CBString word = builtin_forced ? token.substr(1) : token;
+    if (!builtin_forced && user_subroutines.count(word)) {
+        gosubReal(word, script_h.getNext());
+        return RESULT_CONTINUE;
+    }
+    const func_lut_t& table = commandTable();
+    auto entry = table.find(word);
+    if (entry == table.end()) return RESULT_NO_MATCH;
+    if (builtin_forced && debug_level >= 1) {
+        std::printf("** executing builtin command '%s' **\n", word.c_str());
+        std::fflush(stdout);
+    }
+    return (this->*(entry->second))(word);
+}
+
+void ScriptParser::setCurrentLabel(const CBString& label)
+{
+    current_label_info = script_h.lookupLabel(label);
+    current_line = script_h.getLineByAddress(current_label_info.start_address, false);
+    script_h.setCurrent(current_label_info.start_address);
+}
+
+void ScriptParser::positionAt(const char* address)
+{
+    script_h.setCurrent(address);
+    current_label_info = script_h.getLabelByAddress(address);
+    current_line = script_h.getLineByAddress(address, false);
+}
+
+int ScriptParser::getSystemCallNo(const CBString& name) const
+{
+    auto found = systemCallNames().find(name);
+    if (found != systemCallNames().end()) return found->second;
+    std::printf("Unsupported system call %s\n", name.c_str());
+    return -1;
+}
+
+void ScriptParser::gosubReal(const CBString& label, const char* return_address)
+{
+    NestInfo call(script_h);
+    call.nest_mode = NestInfo::LABEL;
+    call.return_address = return_address;
+    nest_infos.push_back(call);
+    setCurrentLabel(label);
+}
+
+void ScriptParser::gosubDoTextgosub()
+{
+    int wait_size = script_text::charSize(script_h.string_buffer.c_str() + string_buffer_offset);
+    char after = script_h.readStrBuf(string_buffer_offset + (wait_size > 0 ? wait_size : 1));
+    if (after == '\n' || after == '\0') {
+        gosubReal(textgosub_label, script_h.getNext());
+        return;
+    }
+    NestInfo call(script_h);
+    call.nest_mode = NestInfo::TEXT_SUBROUTINE;
+    call.return_address = script_h.getCurrent();
+    call.to = string_buffer_offset;
+    nest_infos.push_back(call);
+    setCurrentLabel(textgosub_label);
+}
+
+void ScriptParser::gosubDoPretextgosub()
+{
+    NestInfo call(script_h);
+    call.nest_mode = NestInfo::TEXT_SUBROUTINE;
+    call.return_address = script_h.getCurrent();
+    call.to = string_buffer_offset;
+    nest_infos.push_back(call);
+    setCurrentLabel(pretextgosub_label);
+}
+
+void ScriptParser::reset()
+{
+    user_subroutines.clear();
+    string_buffer_offset = 0;
+    string_buffer_restore = -1;
+    labellog_flag = filelog_flag = kidokuskip_flag = false;
+    break_flag = false;
+    textgosub_label.clear();
+    pretextgosub_label.clear();
+    loadgosub_label.clear();
+    line_page_mode = 0;
+    nest_infos.clear();
+    script_h.label_log.read(script_h);
+    current_mode = DEFINE_MODE;
+}
+
+int ScriptParser::unsupportedCommand(const CBString& word)
+{
+    script_h.errorWarning("command [" + word + "] is not yet supported");
+    script_h.skipToken();
+    return RESULT_CONTINUE;
 }

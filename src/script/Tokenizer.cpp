@@ -165,9 +165,10 @@ bool ScriptHandler::readMarkedText(const char*& p)
             ++p;
             continue;
         }
-        int length = 0;
-        unsigned short code = script_text::decode(p, &length);
-        string_buffer += script_text::encode(code);
+        // The character's bytes as written: a joiner or a "|" must reach the
+        // display, where it keeps ligatures apart.
+        int length = script_text::charSize(p);
+        string_buffer.append(p, static_cast<size_t>(length > 0 ? length : 1));
         p += length > 0 ? length : 1;
     }
     if (*p == marker) {

@@ -1,0 +1,310 @@
+// Jumps, subroutines, loops and conditions.
+
+#include "interp/ScriptParser.h"
+
+#include <cstdio>
+
+namespace {
+
+bool atStatementEnd(char c) { return c == '\n' || c == ':' || c == ';' || c == '\0'; }
+
+// Byte-wise comparison with the bytes taken as signed values, so that bytes
+// from 0x80 up sort before ASCII, as scripts written for the old engine
+// expect.
+int compareSignedBytes(const CBString& a, const CBString& b)
+{
+    size_t length = std::min(a.size(), b.size());
+    for (size_t i = 0; i < length; ++i) {
+        signed char x = static_cast<signed char>(a[i]);
+        signed char y = static_cast<signed char>(b[i]);
+        if (x == 0 && y == 0) return 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+int ScriptParser::gotoCommand(const CBString&)
+{
+    setCurrentLabel(script_h.readStrValue());
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::gosubCommand(const CBString&)
+{
+    CBString label = script_h.readStrValue();
+    gosubReal(label, script_h.getNext());
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::returnCommand(const CBString&)
+{
+    if (nest_infos.empty() || nest_infos.back().nest_mode == NestInfo::FOR) errorAndExit("return: not in gosub");
+    NestInfo call = nest_infos.back();
+    current_label_info = script_h.getLabelByAddress(call.return_address);
+    current_line = script_h.getLineByAddress(call.return_address, false);
+    if (call.nest_mode == NestInfo::TEXT_SUBROUTINE) {
+        script_h.setCurrent(call.return_address);
+        string_buffer_restore = call.to;
+    } else if (atStatementEnd(*script_h.getNext())) {
+        script_h.setCurrent(call.return_address);
+    } else {
+        nest_infos.pop_back();
+        setCurrentLabel(script_h.readStrValue());
+        return RESULT_CONTINUE;
+    }
+    nest_infos.pop_back();
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::forCommand(const CBString&)
+{
+    NestInfo loop(script_h);
+    loop.nest_mode = NestInfo::FOR;
+    loop.loop_var = script_h.readIntExpr();
+    if (!script_h.compareString("=")) errorAndExit("for: no =");
+    script_h.setCurrent(script_h.getNext() + 1);
+    loop.loop_var.mutate(script_h.readIntValue());
+    if (script_h.readBareword() != "to") errorAndExit("for: no `to'");
+    loop.to = script_h.readIntValue();
+    if (script_h.compareString("step")) {
+        script_h.readBareword();
+        loop.step = script_h.readIntValue();
+    } else {
+        loop.step = 1;
+    }
+    int value = loop.loop_var.as_int();
+    break_flag = (loop.step > 0 && loop.to < value) || (loop.step < 0 && value < loop.to);
+    loop.return_address = script_h.getNext();
+    nest_infos.push_back(loop);
+    return RESULT_CONTINUE;
+}
+
+ScriptParser::NestInfo& ScriptParser::topLoop(const char* error)
+{
+    if (nest_infos.empty() || nest_infos.back().nest_mode != NestInfo::FOR) errorAndExit(error);
+    return nest_infos.back();
+}
+
+int ScriptParser::nextCommand(const CBString&)
+{
+    NestInfo& loop = topLoop("next: not in for loop\n");
+    if (!break_flag) loop.loop_var.mutate(loop.loop_var.as_int() + loop.step);
+    int value = loop.loop_var.as_int();
+    if (break_flag || (loop.step > 0 && value > loop.to) || (loop.step < 0 && value < loop.to)) {
+        break_flag = false;
+        nest_infos.pop_back();
+    } else {
+        positionAt(loop.return_address);
+    }
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::breakCommand(const CBString&)
+{
+    topLoop("break: not in for loop\n");
+    const char* p = script_h.getNext();
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '*') {
+        nest_infos.pop_back();
+        setCurrentLabel(script_h.readStrValue());
+    } else {
+        break_flag = true;
+    }
+    return RESULT_CONTINUE;
+}
+
+bool ScriptParser::evaluateCondition(bool negate)
+{
+    bool value;
+    if (script_h.compareString("fchk")) {
+        script_h.readStrExpr();
+        value = script_h.file_log.find(script_h.readStrValue(), script_h);
+    } else if (script_h.compareString("lchk")) {
+        script_h.readStrExpr();
+        value = script_h.label_log.find(script_h.readStrValue(), script_h);
+    } else {
+        Expression left = script_h.readExpr();
+        const char* p = script_h.getNext();
+        enum { LT, GT, EQ, NE, LE, GE } op = EQ;
+        if ((p[0] == '>' && p[1] == '=')) op = GE, p += 2;
+        else if (p[0] == '<' && p[1] == '=') op = LE, p += 2;
+        else if (p[0] == '=' && p[1] == '=') op = EQ, p += 2;
+        else if ((p[0] == '!' && p[1] == '=') || (p[0] == '<' && p[1] == '>')) op = NE, p += 2;
+        else if (p[0] == '<') op = LT, p += 1;
+        else if (p[0] == '>') op = GT, p += 1;
+        else if (p[0] == '=') op = EQ, p += 1;
+        script_h.setCurrent(p);
+        int comparison;
+        if (left.is_textual()) {
+            Expression right = script_h.readStrExpr();
+            comparison = compareSignedBytes(left.as_string(), right.as_string());
+        } else {
+            Expression right = script_h.readIntExpr();
+            int a = left.as_int(), b = right.as_int();
+            comparison = a < b ? -1 : (a > b ? 1 : 0);
+        }
+        switch (op) {
+        case LT: value = comparison < 0; break;
+        case GT: value = comparison > 0; break;
+        case LE: value = comparison <= 0; break;
+        case GE: value = comparison >= 0; break;
+        case NE: value = comparison != 0; break;
+        default: value = comparison == 0; break;
+        }
+    }
+    return negate ? !value : value;
+}
+
+int ScriptParser::ifCommand(const CBString& word)
+{
+    bool negate = word == "notif";
+    bool result = true;
+    for (;;) {
+        // Every condition is evaluated: no short cut.
+        bool value = evaluateCondition(negate);
+        result = result && value;
+        const char* p = script_h.getNext();
+        if (*p != '&') break;
+        while (*p == '&') ++p;
+        script_h.setCurrent(p);
+    }
+    return result ? RESULT_CONTINUE : RESULT_SKIP_LINE;
+}
+
+int ScriptParser::skipCommand(const CBString&)
+{
+    int line = current_label_info.start_line + current_line;
+    line += script_h.readIntValue();
+    positionAt(script_h.getAddressByLine(line));
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::jumpfCommand(const CBString&)
+{
+    const char* p = script_h.getNext();
+    while (*p != '~' && *p != '\0') ++p;
+    positionAt(*p == '~' ? p + 1 : p);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::jumpbCommand(const CBString&)
+{
+    if (last_tilde_address) positionAt(last_tilde_address);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::tablegotoCommand(const CBString& word)
+{
+    int i = word == "tablegoto1" ? 1 : 0;
+    bool debug = word == "debugtablegoto";
+    int index = script_h.readIntValue();
+    bool read_any = false;
+    while (script_h.hasMoreArgs()) {
+        CBString label = script_h.readStrValue();
+        read_any = true;
+        if (i == index) {
+            if (debug) std::fprintf(stderr, "tablegoto %d -> %s\n", index, label.c_str());
+            setCurrentLabel(label);
+            return RESULT_CONTINUE;
+        }
+        ++i;
+    }
+    if (debug && read_any) std::fprintf(stderr, "tablegoto %d -> FAIL\n", index);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::defsubCommand(const CBString&)
+{
+    user_subroutines.insert(script_h.readBareword());
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::getparamCommand(const CBString&)
+{
+    if (nest_infos.empty() || nest_infos.back().nest_mode == NestInfo::FOR)
+        errorAndExit("getparam: not in a subroutine");
+    bool more;
+    do {
+        int by_reference = script_h.checkPtr();
+        Expression dest = script_h.readExpr();
+        const char* own_next = script_h.getNext();
+        NestInfo& call = nest_infos.back();
+        script_h.pushCurrent(call.return_address);
+        if (by_reference == 'i') {
+            dest.mutate(script_h.readIntExpr().var_no());
+        } else if (by_reference == 's') {
+            Expression argument = script_h.readStrExpr();
+            argument.require(Expression::ET_STRING, true);
+            dest.mutate(argument.var_no());
+        } else if (dest.is_textual()) {
+            dest.mutate(script_h.readStrValue());
+        } else {
+            dest.mutate(script_h.readIntValue());
+        }
+        more = script_h.hasMoreArgs();
+        call.return_address = script_h.getNext();
+        script_h.popCurrent();
+        script_h.setCurrent(own_next);
+    } while (more);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::textgosubCommand(const CBString&)
+{
+    requireDefineMode("textgosub: not in the define section");
+    Expression label = script_h.readStrExpr();
+    label.require(Expression::ET_LABEL);
+    textgosub_label = label.as_string();
+    script_h.enableTextgosub(true);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::pretextgosubCommand(const CBString&)
+{
+    requireDefineMode("pretextgosub: not in the define section");
+    Expression label = script_h.readStrExpr();
+    label.require(Expression::ET_LABEL);
+    pretextgosub_label = label.as_string();
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::loadgosubCommand(const CBString&)
+{
+    requireDefineMode("loadgosub: not in the define section");
+    Expression label = script_h.readStrExpr();
+    label.require(Expression::ET_LABEL);
+    loadgosub_label = label.as_string();
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::labellogCommand(const CBString&)
+{
+    requireDefineMode("labellog: not in the define section");
+    labellog_flag = true;
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::filelogCommand(const CBString&)
+{
+    requireDefineMode("filelog: not in the define section");
+    filelog_flag = true;
+    script_h.file_log.read(script_h);
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::kidokuskipCommand(const CBString&)
+{
+    kidokuskip_flag = true;
+    kidokumode_flag = true;
+    script_h.loadKidokuData();
+    return RESULT_CONTINUE;
+}
+
+int ScriptParser::kidokumodeCommand(const CBString&)
+{
+    kidokumode_flag = script_h.readIntValue() == 1;
+    return RESULT_CONTINUE;
+}
