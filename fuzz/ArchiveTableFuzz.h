@@ -18,9 +18,9 @@ inline void fuzzArchiveTable(const uint8_t* data, size_t size, int archive_type,
     auto archive = reader.adoptArchiveFile(fp, "fuzz", archive_type);
     for (uint32_t i = 0; i < archive->num_of_files && i < 64; ++i) {
         const CBString name = archive->fi_list[i].name;
-        // A stored "/" is not a separator, so such a name may not find itself.
-        uint32_t found = reader.getIndexFromFile(archive.get(), name);
-        if (found > i && found != archive->num_of_files) __builtin_trap();
+        // A stored "/" is looked up as a backslash, so a name may find
+        // another member or none; it must never point outside the table.
+        if (reader.getIndexFromFile(archive.get(), name) > archive->num_of_files) __builtin_trap();
         size_t length = reader.getMemberLength(archive.get(), i, name);
         if (length == 0) continue;
         std::unique_ptr<unsigned char[]> buffer(new unsigned char[length]);

@@ -125,7 +125,7 @@ TEST_F(Startup, ExplicitSavePathWins)
 
 TEST_F(Startup, DefaultSearchDirectoriesAreHereAndParent)
 {
-    dir.write("0.utf", "*start\n");
+    dir.write("0.utf", "*define\ngame\n*start\n");
     ScopedWorkingDir cwd(dir.path());
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(engine.init(""), 0);
