@@ -120,9 +120,11 @@ int ScriptHandler::getLineByAddress(const char* address, bool absolute) const
 
 const char* ScriptHandler::getAddressByLine(int line) const
 {
+    // Lines before the first label count from the start of the buffer.
     LabelInfo label = getLabelByLine(line);
-    const char* p = label.label_header ? label.label_header : scriptStart();
-    int to_skip = line - (label.label_header ? label.start_line : 0);
+    const bool from_label = label.label_header && line >= label.start_line;
+    const char* p = from_label ? label.label_header : scriptStart();
+    int to_skip = from_label ? line - label.start_line : line;
     const char* end = scriptEnd();
     for (; to_skip > 0 && p < end; --to_skip) {
         while (p < end && *p != '\n') ++p;

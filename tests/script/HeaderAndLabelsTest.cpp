@@ -141,6 +141,12 @@ TEST_F(Labels, AddressAndLineQueries)
     EXPECT_EQ(script.getAddress(script.getOffset(goto_line)), goto_line);
 }
 
+TEST_F(Labels, LinesBeforeTheFirstLabelCountFromTheStart)
+{
+    EXPECT_EQ(script.getAddressByLine(0), script.scriptStart());
+    EXPECT_EQ(script.getLineByAddress(script.getAddressByLine(0), true), 1);
+}
+
 TEST_F(ScriptFixture, LaterDuplicateLabelWins)
 {
     dir.write("0.utf", "*start\nfirst\n*START\nsecond\n");
