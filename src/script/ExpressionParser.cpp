@@ -34,10 +34,30 @@ constexpr int VAR_INT_CONST = VAR_INT | VAR_CONST;
 // the engine allocate without bound.
 constexpr int64_t MAX_ARRAY_ELEMENTS = int64_t(1) << 24;
 
+// The readers call each other for every "(", "%", "?" and "[" they nest
+// into. A script line of a hundred thousand "(" must stop with a script
+// error rather than exhaust the stack, so the depth is bounded far beyond
+// what any real argument needs.
+constexpr int MAX_NESTING = 256;
+int nesting_depth = 0;  // main thread only, as the whole script store
+
+class NestingGuard {
+public:
+    explicit NestingGuard(const ScriptHandler& script)
+    {
+        if (nesting_depth >= MAX_NESTING) script.errorAndExit("expression is nested too deeply");
+        ++nesting_depth;
+    }
+    ~NestingGuard() { --nesting_depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 }  // namespace
 
 int ScriptHandler::parseInt(const char** p)
 {
+    NestingGuard guard(*this);
     const char* q = skipBlanks(*p);
     int value = 0;
     if (*q == '%') {
@@ -174,6 +194,7 @@ int ScriptHandler::calcArithmetic(int a, int op, int b)
 
 int ScriptHandler::parseIntExpression(const char** p)
 {
+    NestingGuard guard(*this);
     int left = 0, right = 0, next = 0;
     int op_a = OP_NONE, op_b = OP_NONE;
     readNextOp(p, nullptr, &left);
@@ -252,6 +273,7 @@ void ScriptHandler::declareDim()
 
 CBString ScriptHandler::parseStr(const char** p)
 {
+    NestingGuard guard(*this);
     const char* q = skipBlanks(*p);
     CBString result;
     if (*q == '(') {

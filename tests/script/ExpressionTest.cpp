@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"MostNegativeModMinusOne", "%3 mod %4", 0, ""},
                       IntCase{"VariableOfVariable", "%1+%%2", 10, ""},
                       IntCase{"Alias", "ten*ten", 100, ""},
-                      IntCase{"CommaEnds", "1+2, 3", 3, "3"}),
+                      IntCase{"CommaEnds", "1+2, 3", 3, "3"},
+                      IntCase{"HundredNestedParentheses", std::string(100, '(') + "7" + std::string(100, ')'), 7, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Expressions, MissingAliasWarnsAndLeavesItUnread)
@@ -119,6 +120,13 @@ TEST_F(Expressions, NegatedVariableIsAValueNotTheVariable)
     EXPECT_EQ(value.as_int(), -6);
 }
 
+static std::string repeat(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
 struct FatalCase {
     const char* name;
     std::string text;
@@ -144,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"ModuloByZero", "1 mod 0", "modulo by zero"},
                       FatalCase{"UnclosedIndex", "?1[1", "parseArray: no ']' is found."},
                       FatalCase{"IndexOutOfRange", "?1[3][0]", "array index out of range"},
-                      FatalCase{"TooManyIndices", "?1[1][1][1]", "Indexed 3 deep into 2-dimensional array"}),
+                      FatalCase{"TooManyIndices", "?1[1][1][1]", "Indexed 3 deep into 2-dimensional array"},
+                      FatalCase{"DeepParentheses", std::string(100000, '(') + "1", "expression is nested too deeply"},
+                      FatalCase{"DeepVariableOfVariable", std::string(100000, '%') + "0",
+                                "expression is nested too deeply"},
+                      FatalCase{"DeepArrayIndices", repeat("?1[", 50000) + "0", "expression is nested too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Expressions, ArraysDeclareIndexAndCheckBounds)
@@ -245,6 +257,15 @@ TEST_F(Expressions, UnclosedFileLogConditionIsFatal)
 {
     loadText("(\"x\" \"a\"\n");
     EXPECT_NE(fatal([&] { script.readStrExpr(); }).find("parseStr: ) is not found."), std::string::npos);
+}
+
+TEST_F(Expressions, DeepNestingInStringsAndTextIsFatal)
+{
+    loadText(std::string(100000, '(') + "\"x\"\n");
+    EXPECT_NE(fatal([&] { script.readStrExpr(); }).find("expression is nested too deeply"), std::string::npos);
+    loadText("text " + std::string(100000, '%') + "0\n");
+    script.readToken();
+    EXPECT_NE(fatal([&] { script.readToken(); }).find("expression is nested too deeply"), std::string::npos);
 }
 
 TEST_F(Expressions, AliasNameStartingWithDigitIsFatal)
