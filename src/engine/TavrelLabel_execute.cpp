@@ -45,6 +45,8 @@ void TavrelLabel::executeLabel()
         while (current_line < current_label_info.num_of_lines) {
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);
             const CBString& token = script_h.string_buffer;
+            // Past the last byte nothing can advance the line count.
+            if (token.empty() && *script_h.getNext() == '\0' && !script_h.isText()) break;
 
             if (!token.empty() && token[0] == '~') {
                 last_tilde_address = script_h.getNext();
@@ -82,12 +84,14 @@ void TavrelLabel::executeLabel()
 
         // Labels have no end marker: go on with the next one in the file.
         ScriptHandler::LabelInfo next = script_h.lookupLabelNext(current_label_info.name);
-        current_line = 0;
         if (!next.start_address) {
             std::fprintf(stderr, " ***** End *****\n");
             endCommand("end");
         }
+        // Counted as a jump to the label counts it: the label's own line is
+        // line 0, its first statement usually line 1.
         current_label_info = next;
+        current_line = script_h.getLineByAddress(next.start_address, false);
         script_h.setCurrent(next.start_address);
         readToken();
     }
