@@ -39,25 +39,27 @@ constexpr int64_t MAX_ARRAY_ELEMENTS = int64_t(1) << 24;
 // error rather than exhaust the stack, so the depth is bounded far beyond
 // what any real argument needs.
 constexpr int MAX_NESTING = 256;
-int nesting_depth = 0;  // main thread only, as the whole script store
 
 class NestingGuard {
 public:
-    explicit NestingGuard(const ScriptHandler& script)
+    NestingGuard(const ScriptHandler& script, int& depth) : depth_(depth)
     {
-        if (nesting_depth >= MAX_NESTING) script.errorAndExit("expression is nested too deeply");
-        ++nesting_depth;
+        if (depth_ >= MAX_NESTING) script.errorAndExit("expression is nested too deeply");
+        ++depth_;
     }
-    ~NestingGuard() { --nesting_depth; }
+    ~NestingGuard() { --depth_; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& depth_;
 };
 
 }  // namespace
 
 int ScriptHandler::parseInt(const char** p)
 {
-    NestingGuard guard(*this);
+    NestingGuard guard(*this, parse_nesting_depth);
     const char* q = skipBlanks(*p);
     int value = 0;
     if (*q == '%') {
@@ -194,7 +196,7 @@ int ScriptHandler::calcArithmetic(int a, int op, int b)
 
 int ScriptHandler::parseIntExpression(const char** p)
 {
-    NestingGuard guard(*this);
+    NestingGuard guard(*this, parse_nesting_depth);
     int left = 0, right = 0, next = 0;
     int op_a = OP_NONE, op_b = OP_NONE;
     readNextOp(p, nullptr, &left);
@@ -273,7 +275,7 @@ void ScriptHandler::declareDim()
 
 CBString ScriptHandler::parseStr(const char** p)
 {
-    NestingGuard guard(*this);
+    NestingGuard guard(*this, parse_nesting_depth);
     const char* q = skipBlanks(*p);
     CBString result;
     if (*q == '(') {

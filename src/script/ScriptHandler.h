@@ -202,6 +202,7 @@ private:
     std::map<int, ArrayVariable> arrays;
     VariableInfo current_variable;
     int string_pieces_read = 0;  // how many "+"-joined pieces readStr took
+    int parse_nesting_depth = 0;  // bounds the readers' recursion
 
     // Read-state.
     std::vector<unsigned char> kidoku_buffer;
