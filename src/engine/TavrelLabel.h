@@ -32,6 +32,15 @@ public:
     int korvane_sayCommand(const CBString& word);
     int resetCommand(const CBString& word);
 
+    // ---- Definition-section settings of the engine (TavrelLabel_settings.cpp) ----
+    int captionCommand(const CBString& word);
+    int rmenuCommand(const CBString& word);
+    // The window title in UTF-8, set by `caption`. The window does not
+    // exist while the definition section runs, so whoever opens (or
+    // reopens) the window applies this title to it and to its icon.
+    CBString window_title;
+    // ---- end of the engine settings ----
+
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
     void enableCDAudio() { cdaudio_flag = true; }
@@ -61,8 +70,6 @@ public:
 
     bool cdaudio_flag = false;
     int cdrom_drive_number = 0;
-    CBString registry_file = "registry.txt";
-    CBString dll_file = "dll.txt";
     CBString save_path;
     bool current_user_appdata_flag = false;
     bool use_app_icons_flag = false;
@@ -70,7 +77,6 @@ public:
     bool window_mode = false;
     int preferred_width = 0;  // 0: unset
     int archive_offset = 0;
-    bool force_button_shortcut_flag = false;
     bool wheeldown_advance_flag = false;
     bool disable_rescale_flag = false;
     bool edit_flag = false;

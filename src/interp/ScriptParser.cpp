@@ -21,7 +21,7 @@ const std::map<CBString, int>& systemCallNames()
 
 }  // namespace
 
-ScriptParser::ScriptParser() = default;
+ScriptParser::ScriptParser() { init_rnd(); }
 
 int ScriptParser::open(const CBString& script_name)
 {
@@ -178,13 +178,34 @@ void ScriptParser::reset()
 {
     user_subroutines.clear();
     string_buffer_offset = 0;
+    transmode = 2;
     string_buffer_restore = -1;
     labellog_flag = filelog_flag = kidokuskip_flag = false;
+    rmode = true;
+    windowback = usewheel = useescspc = mode_wave_demo = mode_saya = mode_ext = zenkakko = false;
     break_flag = false;
+    humanz = 499;
     textgosub_label.clear();
     pretextgosub_label.clear();
     loadgosub_label.clear();
+    lookback_sp[0] = lookback_sp[1] = -1;
+    lookback_color = RGBColor{0xFF, 0xFF, 0x00};
+    savename = SaveNames();
+    savenumber = 9;
+    sentence_font_settings = SentenceFontSettings();
+    menu_font_settings = MenuFontSettings();
+    default_speed[0] = 40;
+    default_speed[1] = 20;
+    default_speed[2] = 10;
+    shadedistance[0] = shadedistance[1] = 1;
+    max_text_buffer = 17;
     line_page_mode = 0;
+    clickstr_line = 0;
+    rmenu_entries.clear();
+    effect_blank = 10;
+    effect_cut_flag = false;
+    dll_str.clear();
+    dll_ret = 0;
     nest_infos.clear();
     script_h.label_log.read(script_h);
     current_mode = DEFINE_MODE;

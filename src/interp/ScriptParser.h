@@ -104,6 +104,92 @@ public:
     int tablegotoCommand(const CBString& word);
     int textgosubCommand(const CBString& word);
 
+    // ---- Arithmetic, string and utility commands; definition-section settings ----
+    // Assignment, arithmetic, trigonometry, random numbers, date and time
+    // (ScriptParser_arith.cpp). movCommand also serves mov3..mov10, movl
+    // and movz; rndCommand serves rnd2.
+    int addCommand(const CBString& word);
+    int cosCommand(const CBString& word);
+    int dateCommand(const CBString& word);
+    int decCommand(const CBString& word);
+    int dimCommand(const CBString& word);
+    int divCommand(const CBString& word);
+    int incCommand(const CBString& word);
+    int modCommand(const CBString& word);
+    int movCommand(const CBString& word);
+    int mulCommand(const CBString& word);
+    int rndCommand(const CBString& word);
+    int sinCommand(const CBString& word);
+    int subCommand(const CBString& word);
+    int tanCommand(const CBString& word);
+    int timeCommand(const CBString& word);
+    // String commands (ScriptParser_string.cpp). itoaCommand serves itoa2,
+    // splitCommand serves splitstring.
+    int atoiCommand(const CBString& word);
+    int cmpCommand(const CBString& word);
+    int itoaCommand(const CBString& word);
+    int lenCommand(const CBString& word);
+    int midCommand(const CBString& word);
+    int splitCommand(const CBString& word);
+    // Registry and plug-in files, the desktop opener, version
+    // (ScriptParser_utility.cpp).
+    int exec_dllCommand(const CBString& word);
+    int getregCommand(const CBString& word);
+    int getretCommand(const CBString& word);
+    int getversionCommand(const CBString& word);
+    int shellCommand(const CBString& word);
+    // Definition-section settings (ScriptParser_settings.cpp).
+    // mode_extCommand serves automode, linepageCommand serves linepage2.
+    int clickstrCommand(const CBString& word);
+    int defaultfontCommand(const CBString& word);
+    int defaultspeedCommand(const CBString& word);
+    int humanzCommand(const CBString& word);
+    int intlimitCommand(const CBString& word);
+    int linepageCommand(const CBString& word);
+    int maxkaisoupageCommand(const CBString& word);
+    int menuselectcolorCommand(const CBString& word);
+    int menusetwindowCommand(const CBString& word);
+    int mode_extCommand(const CBString& word);
+    int mode_sayaCommand(const CBString& word);
+    int mode_wave_demoCommand(const CBString& word);
+    int numaliasCommand(const CBString& word);
+    int roffCommand(const CBString& word);
+    int rubyoffCommand(const CBString& word);
+    int rubyonCommand(const CBString& word);
+    int savenameCommand(const CBString& word);
+    int savenumberCommand(const CBString& word);
+    int selectcolorCommand(const CBString& word);
+    int shadedistanceCommand(const CBString& word);
+    int straliasCommand(const CBString& word);
+    int transmodeCommand(const CBString& word);
+    int underlineCommand(const CBString& word);
+    int useescspcCommand(const CBString& word);
+    int usewheelCommand(const CBString& word);
+    int versionstrCommand(const CBString& word);
+    int watch_varCommand(const CBString& word);
+    int windowbackCommand(const CBString& word);
+    int zenkakkoCommand(const CBString& word);
+
+    // The one random generator of the program (Park-Miller, multiplier
+    // 48271), shared by rnd, rnd2 and the effects. init_rnd seeds it from
+    // the clock; get_rnd answers an integer from low to high.
+    static void init_rnd();
+    static int get_rnd(int low, int high);
+    static int32_t rnd_seed;
+    // "#RRGGBB" as a colour; anything else is a fatal script error.
+    struct RGBColor {
+        unsigned char r = 0, g = 0, b = 0;
+        bool operator==(const RGBColor& other) const { return r == other.r && g == other.g && b == other.b; }
+    };
+    RGBColor readColour(const CBString& text) const;
+    // The leading decimal number of text (optional blanks and sign, then
+    // digits); 0 when there is none.
+    static int leadingInteger(const CBString& text);
+    // After a "Too many arguments" warning: the extra arguments are passed
+    // over so that they are not read as the next statement.
+    void skipRemainingArguments();
+    // ---- end of the arithmetic, string, utility and settings commands ----
+
     ScriptHandler script_h;
     DirPaths archive_path;
     CBString game_identifier_option;
@@ -132,6 +218,73 @@ public:
 
     // Define-section settings read by the interpreter itself.
     int line_page_mode = 0;  // 1: "\\" after each text line, 2: "@"
+
+    // ---- Settings of the definition section and results of utility commands ----
+    // Each keeps its value until the next definereset (reset() restores
+    // the defaults). Those that belong to the text window, the menus and
+    // the saves are plain values here until those parts adopt them.
+    bool rmode = true;           // right click and Esc may open the system menu
+    bool windowback = false;     // text window drawn behind the sprites
+    bool usewheel = false;
+    bool useescspc = false;
+    bool mode_wave_demo = false; // sound effects also play while skipping
+    bool mode_saya = false;
+    bool mode_ext = false;       // the auto-mode key works
+    bool zenkakko = false;       // the full-width bracket also opens a line tag
+    int humanz = 499;            // sprites above it are drawn behind the characters
+    int underline = 479;         // screen pixels; set from the screen height when the window opens
+    int transmode = 2;           // default transparency of untagged images (2: left-up)
+    int shadedistance[2] = {1, 1};
+    int default_speed[3] = {40, 20, 10};  // ms per character of the speed classes
+    int max_text_buffer = 17;    // pages of the text log
+    int clickstr_line = 0;       // page wait after this many lines at click characters
+    int savenumber = 9;
+    struct SaveNames {
+        CBString save = "Save";
+        CBString load = "Load";
+        CBString slot = "Slot";
+    } savename;
+    CBString default_env_font;   // kept with the environment data only
+
+    // Colours and metrics of the main text window and the menu font, until
+    // the text layout takes them over.
+    struct SentenceFontSettings {
+        RGBColor select_on_color{0xFF, 0xFF, 0xFF};
+        RGBColor select_off_color{0xAA, 0xAA, 0xAA};
+    } sentence_font_settings;
+    struct MenuFontSettings {
+        RGBColor select_on_color{0xFF, 0xFF, 0xFF};
+        RGBColor select_off_color{0xAA, 0xAA, 0xAA};
+        RGBColor nofile_color{0x55, 0x55, 0x99};
+        RGBColor window_color{0xCC, 0xCC, 0xCC};
+        int base_size = 26;
+        int size_override = 0;
+        int top_x = 0, top_y = 16;
+        int area_width = 832, area_height = 23;
+        int pitch_x = 0, pitch_y = 0;
+        bool bold = true;
+        bool shadow = true;
+    } menu_font_settings;
+    // The text log's highlight (system menu).
+    int lookback_sp[2] = {-1, -1};
+    RGBColor lookback_color{0xFF, 0xFF, 0x00};
+    // The right-click menu: label and system call number of each entry.
+    struct RMenuElt {
+        CBString label;
+        int system_call_no = -1;
+    };
+    std::vector<RMenuElt> rmenu_entries;
+    int effect_blank = 10;
+    bool effect_cut_flag = false;
+
+    // Start-up settings the commands read (command line, "tvl.cfg").
+    CBString registry_file = "registry.txt";
+    CBString dll_file = "dll.txt";
+    bool force_button_shortcut_flag = false;  // useescspc and getenter do nothing
+    // The results of the last exec_dll, read by getret.
+    CBString dll_str;
+    int dll_ret = 0;
+    // ---- end of the settings ----
 
 protected:
     // Stops the program when a definition-only command runs after `game`.
