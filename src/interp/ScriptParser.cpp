@@ -1,5 +1,6 @@
 #include "interp/ScriptParser.h"
 
+#include "archive/DirectReader.h"
 #include "common/ProgramExit.h"
 #include "script/ScriptEncoding.h"
 
@@ -25,6 +26,8 @@ ScriptParser::ScriptParser() { init_rnd(); }
 
 int ScriptParser::open(const CBString& script_name)
 {
+    script_h.cBR = std::make_unique<DirectReader>(&archive_path, script_h.keyTable());
+    script_h.cBR->open();
     script_h.game_identifier = game_identifier_option;
     if (script_h.readScript(&archive_path, script_name) != 0) return -1;
     return 0;
@@ -177,6 +180,7 @@ void ScriptParser::gosubDoPretextgosub()
 void ScriptParser::reset()
 {
     user_subroutines.clear();
+    qpk_dir.clear();
     string_buffer_offset = 0;
     transmode = 2;
     string_buffer_restore = -1;

@@ -104,6 +104,12 @@ public:
     int tablegotoCommand(const CBString& word);
     int textgosubCommand(const CBString& word);
 
+    // Archive selection.
+    int arcCommand(const CBString& word);
+    int qpkCommand(const CBString& word);
+    int qpkdirCommand(const CBString& word);
+    int soundpressplginCommand(const CBString& word);
+
     // ---- Arithmetic, string and utility commands; definition-section settings ----
     // Assignment, arithmetic, trigonometry, random numbers, date and time
     // (ScriptParser_arith.cpp). movCommand also serves mov3..mov10, movl
@@ -215,6 +221,9 @@ public:
     bool filelog_flag = false;
     bool kidokuskip_flag = false;
     bool kidokumode_flag = false;
+
+    // The folder prefix of the QPK archives ("" or a name ending in "\\").
+    CBString qpk_dir;
 
     // Define-section settings read by the interpreter itself.
     int line_page_mode = 0;  // 1: "\\" after each text line, 2: "@"

@@ -1,5 +1,6 @@
 #include "script/ScriptEncoding.h"
 
+#include "archive/ArchiveNameEncoding.h"
 #include "text/Encoding.h"
 #include "text/Ligatures.h"
 #include "text/WidthConversion.h"
@@ -51,13 +52,49 @@ void resetTextState() { ClearLigatures(); }
 
 bool isCp932() { return std::strcmp(file_encoding->name, "cp932") == 0; }
 
+namespace {
+
+// Archive member names are stored in code page 932; the readers see them in
+// the script's encoding through this adapter.
+class ScriptArchiveNames : public ArchiveNameEncoding {
+public:
+    bool keepsCp932Names() const override { return isCp932(); }
+    size_t charSize(const unsigned char* text, size_t available) const override
+    {
+        const char* p = reinterpret_cast<const char*>(text);
+        int size = file_encoding->Charsz(p, p + available);
+        if (size < 1) return 1;
+        return static_cast<size_t>(size) > available ? available : static_cast<size_t>(size);
+    }
+    CBString fromCp932(const CBString& name) const override
+    {
+        if (isCp932()) return name;
+        static CP932Encoding cp932;
+        CBString converted;
+        const char* p = name.data();
+        const char* end = p + name.size();
+        while (p < end) {
+            int length = 0;
+            uint16_t code = cp932.DecodeChar(p, end, length);
+            if (length < 1) length = 1;
+            converted += file_encoding->Encode(code);
+            p += length;
+        }
+        return converted;
+    }
+};
+
+}  // namespace
+
 void useEncodingOf(bool is_cp932)
 {
     // Encodings hold no state of their own, so one object of each kind
     // serves every script store.
     static UTF8Encoding utf8;
     static CP932Encoding cp932;
+    static ScriptArchiveNames archive_names;
     file_encoding = is_cp932 ? static_cast<Encoding*>(&cp932) : &utf8;
+    setArchiveNameEncoding(&archive_names);
 }
 
 }  // namespace script_text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -68,6 +70,12 @@ public:
     // nullptr, restores the identity and clears the flag.
     void setKeyTable(const unsigned char* table);
     bool hasKeyTable() const { return key_table_flag; }
+    // The table to hand to archive readers; null when none is in use.
+    const unsigned char* keyTable() const { return key_table_flag ? key_table.data() : nullptr; }
+
+    // The current reader of game files other than the script: loose files,
+    // then archives. Replaced whole when the script selects an archive kind.
+    std::unique_ptr<BaseReader> cBR;
 
     // Reporters of the script store; both print to standard error.
     [[noreturn]] void errorAndExit(const CBString& message) const;

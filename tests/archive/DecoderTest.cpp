@@ -261,7 +261,7 @@ TEST(NbzDecoder, GigabyteClaimFromTinyMemberIsRefused)
 TEST(NbzDecoder, EncoderRoundTrips)
 {
     Bytes data;
-    for (int i = 0; i < 100000; ++i) data.push_back(static_cast<unsigned char>(i * i >> 7));
+    for (unsigned i = 0; i < 100000; ++i) data.push_back(static_cast<unsigned char>(i * i >> 7));
     Bytes member = encodeNBZ(data.data(), data.size());
     ASSERT_EQ(nbzMemberLength(member.data(), member.size(), nullptr), data.size());
     Bytes out(data.size());
