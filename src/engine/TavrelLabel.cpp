@@ -2,6 +2,9 @@
 
 #include "common/Coordinates.h"
 #include "engine/SavePath.h"
+#include "media/AudioDevice.h"
+#include "media/MediaSystem.h"
+#include "media/MediaWindow.h"
 #include "platform/FileSystem.h"
 #include "script/GameId.h"
 #include "script/ScriptEncoding.h"
@@ -50,6 +53,9 @@ int TavrelLabel::init(const CBString& script_name)
     if (open(script_name) != 0) return -1;
     setScreenSizeFromHeader();
     setupSavePath();
+    initSDL();
+    // The internal clock counts from here.
+    timer_base = media::getTicks();
     defineresetCommand("definereset");
     readToken();
     return 0;

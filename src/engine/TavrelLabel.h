@@ -1,9 +1,23 @@
 #pragma once
 
 #include "interp/ScriptParser.h"
+#include "media/MediaEvents.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+namespace media {
+class AudioDevice;
+class MediaSystem;
+class MediaWindow;
+}  // namespace media
+
+// The one pending engine timer (0 when none). Written by the main thread
+// and by the timer's own callback on the timer thread.
+extern std::atomic<int> timer_id;
 
 // The one engine object of a run. It adds to the interpreter everything
 // that touches the screen, the sound and the player, and owns the settings
@@ -40,6 +54,116 @@ public:
     // reopens) the window applies this title to it and to its icon.
     CBString window_title;
     // ---- end of the engine settings ----
+
+    // ---- The running engine: window, audio, event loop, timers, modes ----
+    // Window and audio (TavrelLabel_media.cpp), the loop and the timer
+    // (TavrelLabel_event.cpp), input as far as waits and modes need it
+    // (TavrelLabel_input.cpp), the wait and timer commands
+    // (TavrelLabel_wait.cpp).
+    ~TavrelLabel() override;
+
+    // What the engine waits for (bits of wait_state).
+    enum WaitState : uint32_t {
+        WAIT_EFFECT = 0x001,        // a transition runs; each timer event re-runs its command
+        WAIT_BUTTON = 0x002,        // a button choice
+        WAIT_CLICK = 0x00C,         // a click or an accepted key (two bits, always together)
+        WAIT_TEXT_PAUSE = 0x010,    // a timed pause inside text output
+        WAIT_TIMER = 0x020,         // the engine timer runs for animation and/or a timed wait
+        WAIT_TEXT_BUTTON = 0x040,   // the button wait came from textbtnwait
+        WAIT_VOICE = 0x080,         // also until the voice channel finishes
+        WAIT_MENU_ALLOWED = 0x100,  // right click and the log keys may open menus
+    };
+
+    // Starts the media layer, opens the window and the audio device; a
+    // failure other than the audio device's ends the program with -1.
+    void initSDL();
+    // (Re)opens the audio device; false (after the message) when there is
+    // none, and the game goes on silently.
+    bool openAudio(int frequency, int format, int channels);
+    // Sets the window title: the caption of the script, or the built-in
+    // title while the script has set none.
+    void applyWindowTitle();
+    // Switches the window to or from full screen (Alt+Enter and `f`).
+    void setFullscreen(bool on);
+
+    // Runs until the queue wait fails (-1); the game ends inside it.
+    int eventLoop();
+    // Arms the one engine timer for `count` ms, or posts the timer event
+    // at once when count <= 0 or no timer can be had.
+    void advancePhase(int count = 0);
+    // A timed wait of `count` ms that keeps animations running.
+    void startTimer(int count);
+    static uint32_t timerCallback(uint32_t interval, void* param);
+    void timerEvent();
+    // Dispatches one of the engine's own event types (24 to 30).
+    void userEvent(const media::MediaEvent& event);
+    // Cancels the pending engine timer and forgets its handle.
+    void removeTimer();
+    void setSkipMode(bool on) { skip_mode = on; }
+    // The waits, modes and answers as a fresh game has them (engine reset).
+    void resetWaitState();
+    void setAutoMode(bool on);
+    // Handles one sound event (types 25 to 30); flushEvent drains the queue
+    // through it.
+    void flushEventSub(const media::MediaEvent& event);
+    void flushEvent();
+
+    // Input, as far as waits and the engine modes need it.
+    void keyDownEvent(const media::MediaEvent& event);
+    void keyUpEvent(const media::MediaEvent& event);
+    void keyPressEvent(const media::MediaEvent& event);
+    void mousePressEvent(const media::MediaEvent& event);
+    // Ends the current wait: stop the cursor animation, drop the pending
+    // timer, post a timer event; the waiting command then reads the answer.
+    void answerWait();
+
+    // Animation hooks of the timer (no animated records exist yet).
+    int proceedAnimation();
+    void resetRemainingTime(int elapsed);
+    void stopAnimation(int click_state);
+    void playClickVoice();
+    bool voiceLoaded() const;
+
+    int autoclickCommand(const CBString& word);
+    int automode_timeCommand(const CBString& word);
+    int clickCommand(const CBString& word);
+    int delayCommand(const CBString& word);
+    int gettimerCommand(const CBString& word);  // also getbtntimer
+    int isskipCommand(const CBString& word);
+    int menu_automodeCommand(const CBString& word);
+    int resettimerCommand(const CBString& word);
+    int skipoffCommand(const CBString& word);
+    int waitCommand(const CBString& word);
+    int waittimerCommand(const CBString& word);
+
+    uint32_t wait_state = 0;
+    int32_t remaining_time = -1;   // ms left of the timed wait; -1: no limit
+    uint32_t timer_base = 0;       // origin of gettimer and waittimer (ticks)
+    bool page_skip_mode = false;   // page-at-once
+    int32_t ctrl_keys = 0;         // bit 0 right Ctrl held, bit 1 left
+    int32_t shift_keys = 0;        // bit 0 right Shift held, bit 1 left
+    bool auto_mode = false;
+    int32_t automode_time = 3000;  // negative: ms per character shown
+    int32_t autoclick_time = 0;    // > 0: text waits end by themselves
+    bool key_consumed = false;     // the current wait was already answered by a key
+    int32_t button_result = 0;     // what the current wait returns
+    int32_t wait_input = 0;        // the input that ended it; -1 asks for a system call
+    int32_t mouse_x = 0, mouse_y = 0;
+    bool btndown_mode = false;     // presses are delivered as well as releases
+    bool button_down = false;      // the accepted input was a press
+    int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait (text display)
+    int effect_counter = 0;        // ms the running transition has progressed
+    int btnwait_time = 0;          // duration of the last completed button wait
+    bool audio_open_flag = false;
+    struct AudioFormat {
+        int frequency = 0;
+        int format = 0;
+        int channels = 0;
+    } audio_format;                // what the device granted
+    std::unique_ptr<media::MediaSystem> media_system;
+    std::unique_ptr<media::MediaWindow> window;
+    std::unique_ptr<media::AudioDevice> audio_device;
+    // ---- end of the running engine ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

@@ -159,6 +159,7 @@ void TavrelLabel::reset()
     skip_mode = false;
     skip_to_wait = false;
     display_mode = 0;
+    resetWaitState();
     resetSubroutineState();
 }
 

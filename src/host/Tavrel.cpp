@@ -16,9 +16,11 @@ int run(int argc, char** argv)
     parseOptions(readConfigFile("tvl.cfg"), *engine, script_name);
     parseOptions(std::vector<CBString>(argv, argv + argc), *engine, script_name);
     if (engine->init(script_name) != 0) return -1;
-    // Nothing waits yet: the script runs straight to its end, which ends
-    // the program through ProgramExit.
-    for (;;) engine->executeLabel();
+    // The game ends inside the loop (end, the end of the script, a quit
+    // request) through ProgramExit; the loop itself returns only when the
+    // event queue fails, and the program then shuts down as after a quit.
+    engine->eventLoop();
+    return 0;
 }
 
 }  // namespace

@@ -2,21 +2,31 @@
 
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
+#include "media/AudioDevice.h"
+#include "media/MediaEvents.h"
+#include "media/MediaTimer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <sstream>
 
-// Runs a script through the real engine, headless, from start-up to its end,
-// and keeps what a script author would see: the standard output (where
-// `say` writes), the standard error and the exit status.
+// Runs a script through the real engine, headless, from start-up to its end
+// through the event loop, and keeps what a script author would see: the
+// standard output (where `say` writes), the standard error and the exit
+// status. Input events can be fed in at given moments.
 struct ScriptRun {
     std::string out;
     std::string err;
     int status = 1000;  // none: the script did not end
+    // The guard against a hanging game fired: a quit request ended a game
+    // that was still waiting.
+    bool timed_out = false;
     std::unique_ptr<TavrelLabel> engine;
 
     // `say` output lines, without the quotes of single-item lines.
@@ -32,7 +42,11 @@ struct ScriptRun {
 
 class ScriptRunner {
 public:
-    ScriptRunner() { dir_.makeDir("save"); }
+    ScriptRunner()
+    {
+        dir_.makeDir("save");
+        keepAudioOpen();
+    }
 
     // Writes `script` as the game's 0.utf (or 0.txt with cp932), then starts
     // the engine and runs until the program ends.
@@ -41,6 +55,26 @@ public:
         dir_.write(cp932 ? "game/0.txt" : "game/0.utf", script);
         return runGame(debug_level);
     }
+
+    // Feeds `event` into the queue `at_ms` milliseconds after the event
+    // loop starts (for the next run).
+    void inputAt(uint32_t at_ms, const media::MediaEvent& event) { inputs_.push_back({at_ms, event, 0}); }
+    void keyUpAt(uint32_t at_ms, int32_t key)
+    {
+        media::MediaEvent event;
+        event.kind = media::MediaEvent::KEY_UP;
+        event.key = key;
+        inputAt(at_ms, event);
+    }
+    void clickAt(uint32_t at_ms)
+    {
+        media::MediaEvent event;
+        event.kind = media::MediaEvent::MOUSE_BUTTON_UP;
+        event.button = media::BUTTON_LEFT;
+        inputAt(at_ms, event);
+    }
+    // How long a game may wait before the guard asks it to quit.
+    void setTimeLimit(uint32_t ms) { time_limit_ms_ = ms; }
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -51,19 +85,31 @@ public:
         for (int i = 0; i < debug_level; ++i) engine.setDebugMode();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
+        std::atomic<bool> guard_fired{false};
+        int guard = 0;
         try {
             engine.setArchivePath(dir_.path() + "game");
             engine.setSavePath(dir_.path() + "save");
             if (engine.init("") != 0) {
                 result.status = -1;
             } else {
-                // Nothing in these scripts waits for the player; a bound
-                // keeps a broken loop from hanging the suite.
-                for (int pass = 0; pass < 1000; ++pass) engine.executeLabel();
+                for (Input& input : inputs_)
+                    input.timer = media::addTimer(input.at_ms > 0 ? input.at_ms : 1, pushInput, &input.event);
+                guard = media::addTimer(time_limit_ms_, quitGuard, &guard_fired);
+                engine.eventLoop();
+                result.status = -1000;  // the event queue failed
             }
         } catch (const ProgramExit& exit) {
             result.status = exit.status;
         }
+        media::removeTimer(guard);
+        for (Input& input : inputs_) media::removeTimer(input.timer);
+        inputs_.clear();
+        // Whatever the finished game left queued must not reach the next.
+        media::MediaEvent left;
+        while (media::pollEvent(left)) {
+        }
+        result.timed_out = guard_fired.load();
         result.out = ::testing::internal::GetCapturedStdout();
         result.err = ::testing::internal::GetCapturedStderr();
         // The start-up lines about search directories are not the script's.
@@ -77,5 +123,41 @@ public:
     const TempDir& dir() const { return dir_; }
 
 private:
+    // Closing the dummy audio device waits for its buffer (about 0.2 s).
+    // One device held open for the whole test program makes each engine's
+    // open and close a matter of counting; the layer's exit hook closes it.
+    static void keepAudioOpen()
+    {
+        static media::AudioDevice* keeper = [] {
+            auto* device = new media::AudioDevice;
+            device->open(44100, media::AudioDevice::FORMAT_S16LSB, 2);
+            return device;
+        }();
+        (void)keeper;
+    }
+
+    struct Input {
+        uint32_t at_ms;
+        media::MediaEvent event;
+        int timer;
+    };
+
+    static uint32_t pushInput(uint32_t, void* param)
+    {
+        media::pushEvent(*static_cast<const media::MediaEvent*>(param));
+        return 0;
+    }
+    static uint32_t quitGuard(uint32_t, void* param)
+    {
+        static_cast<std::atomic<bool>*>(param)->store(true);
+        media::MediaEvent quit;
+        quit.kind = media::MediaEvent::QUIT;
+        media::pushEvent(quit);
+        return 0;
+    }
+
     TempDir dir_;
+    // A list: timers hold pointers to its events.
+    std::list<Input> inputs_;
+    uint32_t time_limit_ms_ = 20000;
 };

@@ -1,0 +1,249 @@
+// The event loop and the one engine timer. Script execution runs only when
+// a TIMER_EVENT is taken from the queue; callbacks on other threads only
+// post events.
+
+#include "engine/TavrelLabel.h"
+#include "media/MediaTimer.h"
+#include "media/MediaWindow.h"
+
+#include <cstdint>
+
+std::atomic<int> timer_id{0};
+
+namespace {
+
+// Which arming of the engine timer is current. A callback of a timer that
+// was cancelled and replaced while it was already firing must not forget
+// the handle of its successor.
+std::atomic<uintptr_t> timer_serial{0};
+
+bool isEnterKey(int32_t key) { return key == media::KEY_RETURN || key == media::KEY_KP_ENTER; }
+
+}  // namespace
+
+void TavrelLabel::removeTimer()
+{
+    int id = timer_id.exchange(0);
+    media::removeTimer(id);
+}
+
+uint32_t TavrelLabel::timerCallback(uint32_t, void* param)
+{
+    uintptr_t serial = reinterpret_cast<uintptr_t>(param);
+    if (serial == timer_serial.load()) timer_id.store(0);
+    media::pushUserEvent(media::TIMER_EVENT);
+    // One shot: the timer ends here.
+    return 0;
+}
+
+void TavrelLabel::advancePhase(int count)
+{
+    removeTimer();
+    if (count > 0) {
+        uintptr_t serial = ++timer_serial;
+        int id = media::addTimer(static_cast<uint32_t>(count), timerCallback, reinterpret_cast<void*>(serial));
+        if (id != 0) {
+            // The timer may already have fired; then its handle is stale,
+            // and removing a fired timer does nothing.
+            timer_id.store(id);
+            return;
+        }
+    }
+    media::pushUserEvent(media::TIMER_EVENT);
+}
+
+void TavrelLabel::startTimer(int count)
+{
+    int d = proceedAnimation();
+    if (d > 0 && d < count) {
+        resetRemainingTime(d);
+        advancePhase(d);
+        remaining_time = count;
+    } else {
+        advancePhase(count);
+        remaining_time = 0;
+    }
+    wait_state |= WAIT_TIMER;
+}
+
+void TavrelLabel::timerEvent()
+{
+    for (;;) {
+        if (wait_state & WAIT_TIMER) {
+            int d = proceedAnimation();
+            if (d != 0 && (remaining_time < 0 || remaining_time - d > 0)) {
+                if (remaining_time > 0) remaining_time -= d;
+                resetRemainingTime(d);
+                advancePhase(d);
+                wait_input = 0;
+                return;
+            }
+            bool again = false;
+            if (remaining_time >= 0) {
+                remaining_time = -1;
+                if ((wait_state & WAIT_VOICE) && voiceLoaded()) {
+                    if (d > 0) {
+                        resetRemainingTime(d);
+                        advancePhase(d);
+                    } else {
+                        wait_state &= ~WAIT_TIMER;
+                    }
+                    wait_input = 0;
+                    return;
+                }
+                again = true;
+                // -2 is the time-out, unless the wheel uses it.
+                button_result = (auto_mode || autoclick_time > 0) ? 0 : usewheel ? -5 : -2;
+            }
+            if ((wait_state & (WAIT_BUTTON | WAIT_CLICK)) && (text_wait_state == 1 || text_wait_state == 2)) {
+                playClickVoice();
+                stopAnimation(text_wait_state);
+            }
+            wait_state &= ~WAIT_TIMER;
+            if (again) continue;
+            wait_input = 0;
+            return;
+        }
+        if (wait_state & WAIT_EFFECT) {
+            const char* current = script_h.getCurrent();
+            int result = parseLine();
+            if (!(result & RESULT_CONTINUE)) {
+                script_h.setCurrent(current);
+                readToken();
+                advancePhase(0);
+                return;
+            }
+            if (result == RESULT_CONTINUE) readToken();
+            if (effect_blank != 0 && effect_counter != 0) {
+                startTimer(effect_blank);
+                return;
+            }
+            continue;
+        }
+        // No system calls exist yet: a wait answered with -1 simply ends.
+        executeLabel();
+        wait_input = 0;
+        return;
+    }
+}
+
+int TavrelLabel::eventLoop()
+{
+    removeTimer();
+    media::pushUserEvent(media::TIMER_EVENT);
+
+    media::MediaEvent event;
+    while (media::waitEvent(event)) {
+        // Only the last of a run of pointer motions counts.
+        media::MediaEvent next;
+        while (event.kind == media::MediaEvent::MOUSE_MOTION && media::peekEvent(next) &&
+               next.kind == media::MediaEvent::MOUSE_MOTION)
+            media::pollEvent(event);
+
+        switch (event.kind) {
+        case media::MediaEvent::EXPOSED:
+            if (window) window->present();
+            break;
+        case media::MediaEvent::KEY_DOWN:
+            if (isEnterKey(event.key) && event.alt) {
+                if (!event.repeat) setFullscreen(!fullscreen_mode);
+                break;
+            }
+            keyDownEvent(event);
+            if (btndown_mode) keyPressEvent(event);
+            break;
+        case media::MediaEvent::KEY_UP:
+            keyUpEvent(event);
+            // The release of Alt+Enter belongs to the full-screen switch.
+            if (!(isEnterKey(event.key) && event.alt)) keyPressEvent(event);
+            break;
+        case media::MediaEvent::MOUSE_MOTION:
+            // Hovering over buttons arrives with the buttons.
+            mouse_x = event.x;
+            mouse_y = event.y;
+            break;
+        case media::MediaEvent::MOUSE_BUTTON_DOWN:
+            if (btndown_mode) mousePressEvent(event);
+            break;
+        case media::MediaEvent::MOUSE_BUTTON_UP:
+            mousePressEvent(event);
+            break;
+        case media::MediaEvent::QUIT:
+            endCommand("end");
+            break;
+        case media::MediaEvent::USER:
+            userEvent(event);
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+void TavrelLabel::userEvent(const media::MediaEvent& event)
+{
+    switch (event.user_type) {
+    case media::TIMER_EVENT:
+        timerEvent();
+        break;
+    case media::STREAM_END_EVENT:
+    case media::CDAUDIO_END_EVENT:
+    case media::FADEOUT_TICK_EVENT:
+        flushEventSub(event);
+        break;
+    case media::CHANNEL_END_EVENT:
+        flushEventSub(event);
+        if (event.code == 0 && (wait_state & WAIT_VOICE) && remaining_time <= 0) {
+            wait_state &= ~WAIT_VOICE;
+            button_result = auto_mode ? 0 : usewheel ? -5 : -2;
+            stopAnimation(text_wait_state);
+            removeTimer();
+            media::pushUserEvent(media::TIMER_EVENT);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Sound slots, music streams and the CD timer arrive with the sound
+// commands; until then their events carry nothing to act on.
+void TavrelLabel::flushEventSub(const media::MediaEvent&) {}
+
+void TavrelLabel::flushEvent()
+{
+    media::MediaEvent event;
+    while (media::pollEvent(event)) flushEventSub(event);
+}
+
+void TavrelLabel::setAutoMode(bool on)
+{
+    if (on) setSkipMode(false);
+    if (on == auto_mode) return;
+    auto_mode = on;
+    // Sprites shown only in (or out of) auto mode follow it once the
+    // sprite tables exist.
+    if (!on) advancePhase(0);
+}
+
+// Nothing animates until sprites and cursors can: no step is ever due.
+int TavrelLabel::proceedAnimation() { return 0; }
+
+// No animated records exist whose remaining times could be reduced.
+void TavrelLabel::resetRemainingTime(int) {}
+
+void TavrelLabel::stopAnimation(int)
+{
+    if (!(wait_state & WAIT_TIMER)) return;
+    wait_state &= ~WAIT_TIMER;
+    remaining_time = -1;
+    // Taking the wait cursor off the screen comes with the cursors.
+}
+
+// Click voices are set by `clickvoice`, which arrives with the sound
+// commands; until then there is none to play.
+void TavrelLabel::playClickVoice() {}
+
+// No sound is loaded on any channel until the sound commands exist.
+bool TavrelLabel::voiceLoaded() const { return false; }

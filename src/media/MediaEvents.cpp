@@ -1,0 +1,166 @@
+#include "media/MediaEvents.h"
+
+#include <SDL.h>
+
+namespace media {
+
+static_assert(KEY_RETURN == SDLK_RETURN && KEY_KP_ENTER == SDLK_KP_ENTER && KEY_SPACE == SDLK_SPACE &&
+                  KEY_ESCAPE == SDLK_ESCAPE && KEY_TAB == SDLK_TAB && KEY_BACKSPACE == SDLK_BACKSPACE,
+              "key symbols follow SDL's");
+static_assert(KEY_LCTRL == SDLK_LCTRL && KEY_RCTRL == SDLK_RCTRL && KEY_LSHIFT == SDLK_LSHIFT &&
+                  KEY_RSHIFT == SDLK_RSHIFT && KEY_LALT == SDLK_LALT && KEY_RALT == SDLK_RALT,
+              "modifier key symbols follow SDL's");
+
+namespace {
+
+Uint32 sdlUserType(int type) { return SDL_USEREVENT + static_cast<Uint32>(type - FIRST_USER_EVENT); }
+
+void translateWindowEvent(const SDL_WindowEvent& window, MediaEvent& out)
+{
+    switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        out.kind = MediaEvent::EXPOSED;
+        break;
+    default:
+        out.kind = MediaEvent::OTHER;
+        break;
+    }
+}
+
+MediaEvent translate(const SDL_Event& in)
+{
+    MediaEvent out;
+    switch (in.type) {
+    case SDL_QUIT:
+        out.kind = MediaEvent::QUIT;
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(in.window, out);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.kind = in.type == SDL_KEYDOWN ? MediaEvent::KEY_DOWN : MediaEvent::KEY_UP;
+        out.key = in.key.keysym.sym;
+        out.alt = (in.key.keysym.mod & KMOD_ALT) != 0;
+        out.repeat = in.key.repeat != 0;
+        break;
+    case SDL_MOUSEMOTION:
+        out.kind = MediaEvent::MOUSE_MOTION;
+        out.x = in.motion.x;
+        out.y = in.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        out.kind = in.type == SDL_MOUSEBUTTONDOWN ? MediaEvent::MOUSE_BUTTON_DOWN : MediaEvent::MOUSE_BUTTON_UP;
+        out.button = in.button.button == SDL_BUTTON_LEFT    ? BUTTON_LEFT
+                     : in.button.button == SDL_BUTTON_RIGHT ? BUTTON_RIGHT
+                     : in.button.button == SDL_BUTTON_MIDDLE ? BUTTON_MIDDLE
+                                                             : 0;
+        out.x = in.button.x;
+        out.y = in.button.y;
+        break;
+    case SDL_MOUSEWHEEL:
+        // The wheel has no buttons here; a notch counts as the release of
+        // the wheel button of its direction.
+        if (in.wheel.y == 0) {
+            out.kind = MediaEvent::OTHER;
+            break;
+        }
+        out.kind = MediaEvent::MOUSE_BUTTON_UP;
+        out.button = (in.wheel.y > 0) != (in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ? BUTTON_WHEEL_UP
+                                                                                        : BUTTON_WHEEL_DOWN;
+        SDL_GetMouseState(&out.x, &out.y);
+        break;
+    default:
+        if (in.type >= sdlUserType(FIRST_USER_EVENT) && in.type <= sdlUserType(LAST_USER_EVENT)) {
+            out.kind = MediaEvent::USER;
+            out.user_type = static_cast<int>(in.type - SDL_USEREVENT) + FIRST_USER_EVENT;
+            out.code = in.user.code;
+        } else {
+            out.kind = MediaEvent::OTHER;
+        }
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool waitEvent(MediaEvent& event)
+{
+    SDL_Event in;
+    if (SDL_WaitEvent(&in) != 1) return false;
+    event = translate(in);
+    return true;
+}
+
+bool pollEvent(MediaEvent& event)
+{
+    SDL_Event in;
+    if (SDL_PollEvent(&in) != 1) return false;
+    event = translate(in);
+    return true;
+}
+
+bool peekEvent(MediaEvent& event)
+{
+    SDL_Event in;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&in, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    event = translate(in);
+    return true;
+}
+
+bool pushUserEvent(int type, int code)
+{
+    if (type < FIRST_USER_EVENT || type > LAST_USER_EVENT) return false;
+    SDL_Event event{};
+    event.type = sdlUserType(type);
+    event.user.code = code;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool pushEvent(const MediaEvent& event)
+{
+    SDL_Event out{};
+    switch (event.kind) {
+    case MediaEvent::QUIT:
+        out.type = SDL_QUIT;
+        break;
+    case MediaEvent::KEY_DOWN:
+    case MediaEvent::KEY_UP:
+        out.type = event.kind == MediaEvent::KEY_DOWN ? SDL_KEYDOWN : SDL_KEYUP;
+        out.key.state = event.kind == MediaEvent::KEY_DOWN ? SDL_PRESSED : SDL_RELEASED;
+        out.key.repeat = event.repeat ? 1 : 0;
+        out.key.keysym.sym = event.key;
+        out.key.keysym.mod = event.alt ? KMOD_LALT : KMOD_NONE;
+        break;
+    case MediaEvent::MOUSE_MOTION:
+        out.type = SDL_MOUSEMOTION;
+        out.motion.x = event.x;
+        out.motion.y = event.y;
+        break;
+    case MediaEvent::MOUSE_BUTTON_DOWN:
+    case MediaEvent::MOUSE_BUTTON_UP:
+        if (event.button < BUTTON_LEFT || event.button > BUTTON_RIGHT) return false;
+        out.type = event.kind == MediaEvent::MOUSE_BUTTON_DOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        out.button.button = event.button == BUTTON_LEFT    ? SDL_BUTTON_LEFT
+                            : event.button == BUTTON_RIGHT ? SDL_BUTTON_RIGHT
+                                                           : SDL_BUTTON_MIDDLE;
+        out.button.state = event.kind == MediaEvent::MOUSE_BUTTON_DOWN ? SDL_PRESSED : SDL_RELEASED;
+        out.button.clicks = 1;
+        out.button.x = event.x;
+        out.button.y = event.y;
+        break;
+    case MediaEvent::USER:
+        return pushUserEvent(event.user_type, event.code);
+    default:
+        return false;
+    }
+    return SDL_PushEvent(&out) == 1;
+}
+
+}  // namespace media

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+namespace media {
+
+// The engine's own event types. They are numbered from the first user
+// event type of the original media layer (24), which saved data and
+// traces use; on the queue they travel as SDL user events.
+enum UserEventType {
+    TIMER_EVENT = 24,         // advance the engine: animation, timed waits, script
+    STREAM_END_EVENT = 25,    // a music stream delivered no more data
+    CDAUDIO_END_EVENT = 26,   // the CD track timer expired
+    CHANNEL_END_EVENT = 28,   // a sound channel finished; code = channel
+    FADEOUT_TICK_EVENT = 30,  // one step of the music fade-out
+};
+constexpr int FIRST_USER_EVENT = 24;
+constexpr int LAST_USER_EVENT = 30;
+
+// Key symbols the engine tests for (letters and digits are their
+// lower-case ASCII codes).
+constexpr std::int32_t KEY_BACKSPACE = 8;
+constexpr std::int32_t KEY_TAB = 9;
+constexpr std::int32_t KEY_RETURN = 13;
+constexpr std::int32_t KEY_ESCAPE = 27;
+constexpr std::int32_t KEY_SPACE = 32;
+constexpr std::int32_t KEY_KP_ENTER = 0x40000058;
+constexpr std::int32_t KEY_LCTRL = 0x400000E0;
+constexpr std::int32_t KEY_LSHIFT = 0x400000E1;
+constexpr std::int32_t KEY_LALT = 0x400000E2;
+constexpr std::int32_t KEY_RCTRL = 0x400000E4;
+constexpr std::int32_t KEY_RSHIFT = 0x400000E5;
+constexpr std::int32_t KEY_RALT = 0x400000E6;
+
+// Mouse buttons as the engine numbers them; the wheel arrives as the
+// release of button 4 (up) or 5 (down).
+enum MouseButton { BUTTON_LEFT = 1, BUTTON_MIDDLE = 2, BUTTON_RIGHT = 3, BUTTON_WHEEL_UP = 4, BUTTON_WHEEL_DOWN = 5 };
+
+// One event taken from the queue, in the engine's terms.
+struct MediaEvent {
+    enum Kind {
+        NONE,
+        QUIT,           // the window manager asks the program to end
+        EXPOSED,        // the window must be presented again
+        KEY_DOWN,
+        KEY_UP,
+        MOUSE_MOTION,
+        MOUSE_BUTTON_DOWN,
+        MOUSE_BUTTON_UP,
+        USER,           // one of UserEventType
+        OTHER,          // anything the engine does not handle
+    };
+    Kind kind = NONE;
+    int user_type = 0;  // USER: the event type (24 to 30)
+    int code = 0;       // USER: the event code (the channel of CHANNEL_END_EVENT)
+    std::int32_t key = 0;
+    bool alt = false;     // an Alt key was held with the key
+    bool repeat = false;  // KEY_DOWN produced by auto-repeat
+    int button = 0;
+    int x = 0, y = 0;     // pointer position in logical screen pixels
+};
+
+// Blocks until an event arrives. False when waiting failed.
+bool waitEvent(MediaEvent& event);
+// Takes the next event off the queue without blocking; false when empty.
+bool pollEvent(MediaEvent& event);
+// Looks at the next queued event without taking it; false when empty.
+bool peekEvent(MediaEvent& event);
+
+// Posts one of the engine's event types. Safe from any thread, which is
+// all that timer and audio callbacks may do.
+bool pushUserEvent(int type, int code = 0);
+// Posts an input or quit event as if the player had made it (QUIT,
+// KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
+// USER). Used to drive a game unattended.
+bool pushEvent(const MediaEvent& event);
+
+}  // namespace media

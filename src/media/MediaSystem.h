@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/StringUtil.h"
+
+#include <cstdint>
+
+namespace media {
+
+// Keeps the media layer (timers, video and the event queue) started
+// for as long as it lives. Several may live one after another in one
+// process (the tests start an engine per case); the layer counts them.
+class MediaSystem {
+public:
+    MediaSystem();
+    ~MediaSystem();
+    MediaSystem(const MediaSystem&) = delete;
+    MediaSystem& operator=(const MediaSystem&) = delete;
+
+    // False when the layer could not start; error() then says why.
+    bool ok() const { return ok_; }
+    const CBString& error() const { return error_; }
+
+private:
+    bool ok_ = false;
+    CBString error_;
+};
+
+// Milliseconds since the media layer first started.
+std::uint32_t getTicks();
+
+// The media layer's text for the last failure.
+CBString lastError();
+
+}  // namespace media

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/StringUtil.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace media {
+
+// A picture in the engine's pixel layout: 32 bits, alpha in bits 24-31,
+// then red, green, blue. Rows are `width` pixels long.
+struct ImagePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Decodes a picture file (PNG, JPEG, BMP) into ImagePixels. False when the
+// file is missing or not a picture.
+bool loadImageFile(const CBString& path, ImagePixels& image);
+
+// The game's one window. It shows the logical screen (the game's fixed
+// size) through one streaming texture, scaled to whatever size the window
+// has with the aspect kept (bars fill the rest). The player may resize it;
+// full screen uses the desktop's resolution.
+class MediaWindow {
+public:
+    MediaWindow() = default;
+    ~MediaWindow();
+    MediaWindow(const MediaWindow&) = delete;
+    MediaWindow& operator=(const MediaWindow&) = delete;
+
+    // Opens the window with a logical screen of width x height. False on
+    // failure; error() then holds the layer's reason.
+    bool open(int width, int height, bool fullscreen);
+    const CBString& error() const { return error_; }
+
+    void setTitle(const CBString& title);
+    void setIcon(const ImagePixels& icon);
+    // Switches to or from full screen; false when the display refused.
+    bool setFullscreen(bool on);
+    bool isFullscreen() const { return fullscreen_; }
+
+    // Shows the logical screen again (after an expose or a resize).
+    void present();
+
+    // The logical screen as the renderer scales it (0 x 0 when closed).
+    void logicalSize(int& width, int& height) const;
+    // The window's size on the display, in pixels.
+    void windowSize(int& width, int& height) const;
+    // Resizes the window (as the player dragging its border would).
+    void resize(int width, int height);
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool fullscreen_ = false;
+    CBString error_;
+};
+
+}  // namespace media

@@ -1,0 +1,157 @@
+// The media layer on the dummy drivers: the window keeps its logical
+// screen through resizes and full screen, the engine's event types travel
+// through the queue with their codes, one-shot timers post from their
+// thread, and the audio device reports what it granted.
+
+#include "media/AudioDevice.h"
+#include "media/MediaEvents.h"
+#include "media/MediaSystem.h"
+#include "media/MediaTimer.h"
+#include "media/MediaWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class Media : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(system_.ok()) << system_.error();
+        media::MediaEvent left;
+        while (media::pollEvent(left)) {
+        }
+    }
+
+    // The next event of the engine's own types, skipping window events.
+    media::MediaEvent nextUserEvent()
+    {
+        media::MediaEvent event;
+        while (media::waitEvent(event))
+            if (event.kind == media::MediaEvent::USER) return event;
+        return media::MediaEvent{};
+    }
+
+    media::MediaSystem system_;
+};
+
+TEST_F(Media, WindowScalesTheLogicalScreenThroughResizeAndFullScreen)
+{
+    media::MediaWindow window;
+    ASSERT_TRUE(window.open(800, 600, false)) << window.error();
+    window.setTitle("Title");
+    int width = 0, height = 0;
+    window.windowSize(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+
+    window.resize(1000, 500);
+    window.present();
+    window.windowSize(width, height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 500);
+    window.logicalSize(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+
+    ASSERT_TRUE(window.setFullscreen(true));
+    EXPECT_TRUE(window.isFullscreen());
+    ASSERT_TRUE(window.setFullscreen(false));
+    EXPECT_FALSE(window.isFullscreen());
+    window.logicalSize(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+}
+
+TEST_F(Media, UserEventsKeepTheirTypeAndCode)
+{
+    const int types[] = {media::TIMER_EVENT, media::STREAM_END_EVENT, media::CDAUDIO_END_EVENT,
+                         media::CHANNEL_END_EVENT, media::FADEOUT_TICK_EVENT};
+    for (int type : types) ASSERT_TRUE(media::pushUserEvent(type, type * 2));
+    for (int type : types) {
+        media::MediaEvent event = nextUserEvent();
+        EXPECT_EQ(event.user_type, type);
+        EXPECT_EQ(event.code, type * 2);
+    }
+    EXPECT_FALSE(media::pushUserEvent(23));
+    EXPECT_FALSE(media::pushUserEvent(31));
+}
+
+TEST_F(Media, InputEventsRoundTrip)
+{
+    media::MediaEvent key;
+    key.kind = media::MediaEvent::KEY_UP;
+    key.key = media::KEY_KP_ENTER;
+    key.alt = true;
+    ASSERT_TRUE(media::pushEvent(key));
+    media::MediaEvent click;
+    click.kind = media::MediaEvent::MOUSE_BUTTON_DOWN;
+    click.button = media::BUTTON_RIGHT;
+    click.x = 12;
+    click.y = 34;
+    ASSERT_TRUE(media::pushEvent(click));
+
+    media::MediaEvent peeked, taken;
+    ASSERT_TRUE(media::peekEvent(peeked));
+    ASSERT_TRUE(media::pollEvent(taken));
+    EXPECT_EQ(peeked.kind, media::MediaEvent::KEY_UP);
+    EXPECT_EQ(taken.kind, media::MediaEvent::KEY_UP);
+    EXPECT_EQ(taken.key, media::KEY_KP_ENTER);
+    EXPECT_TRUE(taken.alt);
+    ASSERT_TRUE(media::pollEvent(taken));
+    EXPECT_EQ(taken.kind, media::MediaEvent::MOUSE_BUTTON_DOWN);
+    EXPECT_EQ(taken.button, media::BUTTON_RIGHT);
+    EXPECT_EQ(taken.x, 12);
+    EXPECT_EQ(taken.y, 34);
+}
+
+std::atomic<int> fired{0};
+
+uint32_t postTimerEvent(uint32_t, void*)
+{
+    ++fired;
+    media::pushUserEvent(media::TIMER_EVENT, 7);
+    return 0;
+}
+
+TEST_F(Media, OneShotTimerPostsOnceAndNotAfterRemoval)
+{
+    fired = 0;
+    uint32_t start = media::getTicks();
+    int cancelled = media::addTimer(60, postTimerEvent, nullptr);
+    ASSERT_NE(cancelled, 0);
+    media::removeTimer(cancelled);
+    ASSERT_NE(media::addTimer(40, postTimerEvent, nullptr), 0);
+
+    media::MediaEvent event = nextUserEvent();
+    EXPECT_EQ(event.user_type, media::TIMER_EVENT);
+    EXPECT_EQ(event.code, 7);
+    EXPECT_GE(media::getTicks() - start, 40u);
+    // Past the cancelled timer's moment: it never fired.
+    ASSERT_NE(media::addTimer(80, postTimerEvent, nullptr), 0);
+    nextUserEvent();
+    EXPECT_EQ(fired.load(), 2);
+}
+
+TEST_F(Media, AudioDeviceGrantsTheRequestedFormatOnTheDummyDriver)
+{
+    media::AudioDevice device;
+    ASSERT_TRUE(device.open(44100, media::AudioDevice::FORMAT_S16LSB, 2)) << device.error();
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.frequency(), 44100);
+    EXPECT_EQ(device.format(), media::AudioDevice::FORMAT_S16LSB);
+    EXPECT_EQ(device.channels(), 2);
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(Media, MissingPictureIsReportedNotDecoded)
+{
+    media::ImagePixels image;
+    EXPECT_FALSE(media::loadImageFile("/nonexistent/icon.png", image));
+    EXPECT_TRUE(image.pixels.empty());
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The tavrel executable playing games headless in a child process: the
+// demo, a game without a sound card, the window icon.
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult runTavrel(const TempDir& cwd, const std::string& environment, const std::string& arguments)
+{
+    std::string command = "cd '" + cwd.path() + "' && env XDG_DATA_HOME='" + cwd.path() +
+                          "xdg' SDL_VIDEODRIVER=dummy " + environment + " '" TAVREL_BINARY_DIR "/tavrel' " +
+                          arguments + " > .out 2> .err";
+    int raw = std::system(command.c_str());
+    return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, cwd.read(".out"), cwd.read(".err")};
+}
+
+TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
+{
+    TempDir dir;
+    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "'" TAVREL_SOURCE_DIR "/demo'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("Couldn't"), std::string::npos) << result.err;
+}
+
+TEST(ProgramRun, TimedWaitsRunThroughTheEventLoop)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nresettimer\nwait 120\ndelay 30\ngettimer %1\nsay %1\nend\n");
+    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "game");
+    ASSERT_EQ(result.status, 0) << result.err;
+    size_t quote = result.out.find("\"");
+    ASSERT_NE(quote, std::string::npos) << result.out;
+    EXPECT_GE(std::atoi(result.out.c_str() + quote + 1), 150);
+}
+
+TEST(ProgramRun, GameWithoutAudioDeviceRunsSilently)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nwait 20\nsay \"played\"\n");
+    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=no-such-driver", "game");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"played\"\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("Couldn't open audio device!\n  reason: ["), std::string::npos) << result.err;
+}
+
+TEST(ProgramRun, IconOfAnySizeIsAccepted)
+{
+    TempDir dir;
+    // A 2 x 3 BMP (24 bits, rows padded to 8 bytes), rescaled to 32 x 32.
+    std::string bmp("BM", 2);
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    bmp += le32(54 + 24) + le32(0) + le32(54) + le32(40) + le32(2) + le32(3) + le16(1) + le16(24) + le32(0) +
+           le32(24) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    bmp += std::string(24, '\x7f');
+    dir.write("icon.png", bmp);
+    dir.write("game/0.utf", "*define\ngame\n*start\nend\n");
+    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "game");
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+}  // namespace
