@@ -1,6 +1,7 @@
 // Text commands of the engine.
 
 #include "engine/TavrelLabel.h"
+#include "script/ScriptEncoding.h"
 #include "text/Encoding.h"
 
 #include <cstdio>
@@ -10,13 +11,14 @@ namespace {
 // A value as a quoted, escaped, UTF-8 line item.
 CBString quoteForSay(const CBString& text)
 {
-    static UTF8Encoding utf8;
+    static const UTF8Encoding utf8;
+    const CBString utf8_text = script_text::toUtf8(text);
     CBString out = "\"";
-    const char* p = text.c_str();
-    const char* end = p + text.size();
+    const char* p = utf8_text.c_str();
+    const char* end = p + utf8_text.size();
     while (p < end) {
         int length = 0;
-        uint16_t code = file_encoding->DecodeChar(p, end, length);
+        uint16_t code = utf8.DecodeChar(p, end, length);
         p += length > 0 ? length : 1;
         if (code == '\n') out += "\\n";
         else if (code < 0x20) out += formatString("\\x%02x", code);

@@ -8,22 +8,6 @@ namespace {
 
 bool atStatementEnd(char c) { return c == '\n' || c == ':' || c == ';' || c == '\0'; }
 
-// Byte-wise comparison with the bytes taken as signed values, so that bytes
-// from 0x80 up sort before ASCII, as scripts written for the old engine
-// expect.
-int compareSignedBytes(const CBString& a, const CBString& b)
-{
-    size_t length = std::min(a.size(), b.size());
-    for (size_t i = 0; i < length; ++i) {
-        signed char x = static_cast<signed char>(a[i]);
-        signed char y = static_cast<signed char>(b[i]);
-        if (x == 0 && y == 0) return 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace
 
 int ScriptParser::gotoCommand(const CBString&)
@@ -140,7 +124,7 @@ bool ScriptParser::evaluateCondition(bool negate)
         int comparison;
         if (left.is_textual()) {
             Expression right = script_h.readStrExpr();
-            comparison = compareSignedBytes(left.as_string(), right.as_string());
+            comparison = compareScriptStrings(left.as_string(), right.as_string());
         } else {
             Expression right = script_h.readIntExpr();
             int a = left.as_int(), b = right.as_int();

@@ -159,22 +159,21 @@ void ScriptParser::gosubDoTextgosub()
         gosubReal(textgosub_label, script_h.getNext());
         return;
     }
-    NestInfo call(script_h);
-    call.nest_mode = NestInfo::TEXT_SUBROUTINE;
-    call.return_address = script_h.getCurrent();
-    call.to = string_buffer_offset;
-    nest_infos.push_back(call);
-    setCurrentLabel(textgosub_label);
+    callTextSubroutine(textgosub_label);
 }
 
-void ScriptParser::gosubDoPretextgosub()
+void ScriptParser::gosubDoPretextgosub() { callTextSubroutine(pretextgosub_label); }
+
+// A call in the middle of a text line: its return re-reads the text token
+// and the display resumes at the saved offset.
+void ScriptParser::callTextSubroutine(const CBString& label)
 {
     NestInfo call(script_h);
     call.nest_mode = NestInfo::TEXT_SUBROUTINE;
     call.return_address = script_h.getCurrent();
     call.to = string_buffer_offset;
     nest_infos.push_back(call);
-    setCurrentLabel(pretextgosub_label);
+    setCurrentLabel(label);
 }
 
 void ScriptParser::reset()

@@ -301,6 +301,7 @@ protected:
 
 private:
     void printError(const CBString& message, const CBString& detail) const;
+    void callTextSubroutine(const CBString& label);
     bool evaluateCondition(bool negate);
     NestInfo& topLoop(const char* error);
 };

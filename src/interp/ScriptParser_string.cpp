@@ -26,21 +26,6 @@ int ScriptParser::leadingInteger(const CBString& text)
 
 namespace {
 
-// The same order as the string comparison of `if`: bytes taken as signed
-// values, a shorter text before a longer one that starts with it.
-int compareSignedBytes(const CBString& a, const CBString& b)
-{
-    size_t length = std::min(a.size(), b.size());
-    for (size_t i = 0; i < length; ++i) {
-        signed char x = static_cast<signed char>(a[i]);
-        signed char y = static_cast<signed char>(b[i]);
-        if (x == 0 && y == 0) return 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 // The parts of text between occurrences of the one-character delimiter,
 // found by whole characters of the script's encoding.
 std::vector<CBString> splitByCharacter(const CBString& text, const CBString& delimiter)
@@ -121,7 +106,7 @@ int ScriptParser::cmpCommand(const CBString&)
     Expression destination = script_h.readIntExpr();
     CBString first = script_h.readStrValue();
     CBString second = script_h.readStrValue();
-    destination.mutate(compareSignedBytes(first, second));
+    destination.mutate(compareScriptStrings(first, second));
     return RESULT_CONTINUE;
 }
 

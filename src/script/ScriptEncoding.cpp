@@ -52,6 +52,22 @@ void resetTextState() { ClearLigatures(); }
 
 bool isCp932() { return std::strcmp(file_encoding->name, "cp932") == 0; }
 
+CBString toUtf8(const CBString& text)
+{
+    if (!isCp932()) return text;
+    static const UTF8Encoding utf8;
+    CBString out;
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end) {
+        int length = 0;
+        uint16_t code = file_encoding->DecodeChar(p, end, length);
+        p += length > 0 ? length : 1;
+        out += utf8.Encode(code);
+    }
+    return out;
+}
+
 namespace {
 
 // Archive member names are stored in code page 932; the readers see them in

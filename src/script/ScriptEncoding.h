@@ -24,6 +24,9 @@ CBString translateTag(const char* p, int* count);
 // Digits, letters and spaces in their full-width forms.
 CBString hantozen(const CBString& text);
 bool isCp932();
+// The text in UTF-8: code page 932 text is converted character by
+// character; UTF-8 text is returned as it is.
+CBString toUtf8(const CBString& text);
 // Makes the script's encoding (`file_encoding`) UTF-8 or code page 932.
 void useEncodingOf(bool is_cp932);
 // Clears what the encoding layer keeps between statements (the ligature

@@ -71,12 +71,7 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
         break;
     }
 
-    p = skipBlanks(p);
-    if (*p == ',') {
-        end_status |= END_COMMA;
-        p = skipBlanks(p + 1);
-    }
-    next_script = p;
+    next_script = checkComma(p);
     return string_buffer;
 }
 
@@ -204,12 +199,7 @@ const CBString& ScriptHandler::readLabel()
         const char* p = token.variable_at + 1;
         int no = parseInt(&p);
         string_buffer = getVariableData(no).str;
-        p = skipBlanks(p);
-        if (*p == ',') {
-            end_status |= END_COMMA;
-            p = skipBlanks(p + 1);
-        }
-        next_script = p;
+        next_script = checkComma(p);
         return string_buffer;
     }
     string_buffer = token.text;

@@ -56,3 +56,10 @@ struct VariableInfo {
 // (with zeros when zero_pad) to width and cut to width characters when
 // width is above 0; "-" or an empty result becomes "0".
 CBString formatInteger(int value, int width, bool zero_pad);
+
+// The order of script string comparisons (`if`, `cmp`): bytes taken as
+// signed values, so bytes from 0x80 up sort before ASCII as scripts written
+// for the old engine expect; a zero byte in both ends the comparison as
+// equal; a shorter text sorts before a longer one that starts with it.
+// Negative, zero or positive.
+int compareScriptStrings(const CBString& a, const CBString& b);
