@@ -2,6 +2,7 @@
 
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
+#include "media/ImageDecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -164,6 +165,24 @@ public:
     std::unique_ptr<media::MediaWindow> window;
     std::unique_ptr<media::AudioDevice> audio_device;
     // ---- end of the running engine ----
+
+    // ---- Image loading and image tags (TavrelLabel_image.cpp) ----
+    // Reads anim's image_name into its tag fields. A bad colour is a script
+    // error; a cell part of 0 cells prints its line and leaves nothing to load.
+    void parseTaggedString(AnimationInfo* anim, bool force_copy = false);
+    // Builds anim's image from its parsed fields; a missing or undecodable
+    // picture leaves it without one.
+    void setupAnimationInfo(AnimationInfo* anim);
+    // One picture (or generated rectangle) in ARGB; empty when there is none.
+    // has_alpha receives whether its alpha is to be used (png_mask_type).
+    media::DecodedPicture loadImage(const CBString& name, bool* has_alpha = nullptr);
+    // Finds the file through the current reader (or the game folder), logs
+    // it while the file log is on, and decodes it.
+    media::DecodedPicture createSurfaceFromFile(const CBString& name, int* location = nullptr);
+    // Steps anim when its time is up; returns the smaller of minimum (unless
+    // -1) and the time until its next change.
+    int estimateNextDuration(AnimationInfo* anim, const Rect& rect, int minimum);
+    // ---- end of image loading ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

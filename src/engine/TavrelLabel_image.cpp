@@ -1,0 +1,176 @@
+// Image loading and image tags: tagged names into pictures, the file lookup
+// through the current reader, alpha detection and the animation step.
+
+#include "engine/TavrelLabel.h"
+
+#include "graphics/AnimationInfo.h"
+#include "graphics/ImageTag.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Built-in names that a game may leave out without a complaint.
+bool isOptionalCursorFile(const CBString& name)
+{
+    static const char* const NAMES[] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp",
+                                        "doffcur.bmp", "cursor0.bmp", "cursor1.bmp"};
+    const CBString lower = toLowerAscii(name);
+    for (const char* optional : NAMES) {
+        if (lower == optional) return true;
+    }
+    return false;
+}
+
+// A script's file name must stay inside the game folder: no absolute path,
+// no ".." component.
+bool staysInsideGameFolder(const CBString& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == CBString::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool extensionIsJpg(const CBString& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot != CBString::npos && toLowerAscii(name.substr(dot + 1)) == "jpg";
+}
+
+// More bytes than any allowed picture can need, even as an uncompressed BMP.
+constexpr size_t MAX_PICTURE_FILE_BYTES = size_t(MAX_IMAGE_PIXELS) * 4 + (size_t(1) << 20);
+
+}  // namespace
+
+void TavrelLabel::parseTaggedString(AnimationInfo* anim, bool force_copy)
+{
+    if (anim == nullptr) return;
+    ImageTagContext context;
+    context.default_trans_mode = transmode;
+    context.force_copy = force_copy;
+    context.read_int = [this](const char** p) { return script_h.parseIntExpression(p); };
+    context.read_str = [this](const char** p) { return script_h.parseStr(p); };
+    const ImageTagResult result = ::parseTaggedString(*anim, context);
+    if (result.status == ImageTagResult::BAD_COLOUR) errorAndExit(result.message);
+    if (!result.ok()) std::fputs(result.message.c_str(), stderr);
+}
+
+void TavrelLabel::setupAnimationInfo(AnimationInfo* anim)
+{
+    if (anim == nullptr) return;
+    anim->deleteImage();
+    anim->is_absolute = true;
+    // String sprites are drawn by the text renderer; a record with no cells
+    // (a failed tag) has nothing to load.
+    if (anim->trans_mode == AnimationInfo::TRANS_STRING || anim->num_of_cells < 1) return;
+
+    bool has_alpha = false;
+    media::DecodedPicture picture = loadImage(anim->file_name, &has_alpha);
+    if (picture.empty()) return;
+    media::DecodedPicture mask;
+    if (anim->trans_mode == AnimationInfo::TRANS_MASK) mask = loadImage(anim->mask_file_name);
+    const SurfaceView mask_view = mask.view();
+    anim->setupImage(picture.view(), mask.empty() ? nullptr : &mask_view, has_alpha, 1, 1);
+}
+
+media::DecodedPicture TavrelLabel::loadImage(const CBString& name, bool* has_alpha)
+{
+    media::DecodedPicture picture;
+    if (has_alpha) *has_alpha = false;
+    if (name.empty()) return picture;
+    if (name[0] == '>') {
+        const RectangleParse parse = parseRectangleSpec(name);
+        if (parse.status == RectangleParse::BAD_COLOUR) {
+            errorAndExit(formatString("readColour: not a #RRGGBB colour in [%s]", name.c_str()));
+        }
+        if (parse.status != RectangleParse::OK) return picture;
+        std::unique_ptr<ImageBuffer> image = createRectangleImage(parse.spec);
+        if (!image) return picture;
+        picture.width = image->width();
+        picture.height = image->height();
+        picture.pixels.assign(image->pixels(), image->pixels() + size_t(picture.width) * size_t(picture.height));
+        picture.alpha.has_alpha_channel = true;  // made in the work-surface format
+    } else {
+        picture = createSurfaceFromFile(name);
+    }
+    if (has_alpha && !picture.empty()) *has_alpha = detectAlpha(picture.view(), picture.alpha, png_mask_type);
+    return picture;
+}
+
+media::DecodedPicture TavrelLabel::createSurfaceFromFile(const CBString& name, int* location)
+{
+    media::DecodedPicture picture;
+    // A name that climbs out of the game folder is not looked up at all.
+    const bool inside = staysInsideGameFolder(name);
+    size_t length = inside && script_h.cBR ? script_h.cBR->getFileLength(name) : 0;
+    CBString plain_path;
+    if (length == 0 && inside) {
+        plain_path = platform::resolvePath(archive_path.get_path(0) + name);
+        if (platform::isRegularFile(plain_path)) {
+            FILE* probe = std::fopen(plain_path.c_str(), "rb");
+            if (probe) {
+                if (std::fseek(probe, 0, SEEK_END) == 0) {
+                    long end = std::ftell(probe);
+                    length = end > 0 ? size_t(end) : 0;
+                }
+                std::fclose(probe);
+            }
+        }
+    }
+    if (length == 0) {
+        if (!isOptionalCursorFile(name)) std::fprintf(stderr, " *** can't find file [%s] ***\n", name.c_str());
+        return picture;
+    }
+    if (filelog_flag) script_h.file_log.add(name, script_h);
+    if (length > MAX_PICTURE_FILE_BYTES) {
+        std::fprintf(stderr, " *** can't load file [%s]: file too large ***\n", name.c_str());
+        return picture;
+    }
+
+    std::vector<unsigned char> bytes(length);
+    size_t got = 0;
+    if (plain_path.empty()) {
+        got = script_h.cBR->getFile(name, bytes.data(), location);
+    } else {
+        FILE* file = std::fopen(plain_path.c_str(), "rb");
+        if (file) {
+            got = std::fread(bytes.data(), 1, length, file);
+            std::fclose(file);
+        }
+        if (got < length) std::fprintf(stderr, "Warning: error reading from %s\n", plain_path.c_str());
+        if (location) *location = BaseReader::LOCATION_DIRECTORY;
+    }
+
+    CBString error;
+    if (media::decodePicture(bytes.data(), got, false, picture, error)) return picture;
+    if (extensionIsJpg(name)) {
+        std::fprintf(stderr, " *** force-loading a JPEG image [%s]\n", name.c_str());
+        if (media::decodePicture(bytes.data(), got, true, picture, error)) return picture;
+    }
+    std::fprintf(stderr, " *** can't load file [%s]: %s ***\n", name.c_str(), error.c_str());
+    return picture;
+}
+
+int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int minimum)
+{
+    if (anim == nullptr) return minimum;
+    if (anim->remaining_time == 0) {
+        const size_t cell = size_t(anim->current_cell);
+        const int duration = cell < anim->duration_list.size() ? anim->duration_list[cell] : 0;
+        if (minimum == -1 || minimum > duration) minimum = duration;
+        // The changed cell is shown by the next refresh of `rect`; the
+        // screen composition repaints it.
+        anim->proceedAnimation();
+    } else if (minimum == -1 || minimum > anim->remaining_time) {
+        minimum = anim->remaining_time;
+    }
+    return minimum;
+}
