@@ -182,6 +182,9 @@ public:
     // Steps anim when its time is up; returns the smaller of minimum (unless
     // -1) and the time until its next change.
     int estimateNextDuration(AnimationInfo* anim, const Rect& rect, int minimum);
+    // Builds the screen-sized background from bg's file_name: "white",
+    // "black", a "#RRGGBB" colour, or a picture centred on opaque black.
+    void createBackground(AnimationInfo* bg);
     // ---- end of image loading ----
 
     // Setters used by the option parser.

@@ -174,3 +174,60 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
     }
     return minimum;
 }
+
+namespace {
+
+// Where a picture side of `picture` px goes on a screen side of `screen` px:
+// a wider picture gives its middle, a narrower one is placed in the middle.
+void centreSpan(int picture, int screen, int& src, int& dst, int& length)
+{
+    src = picture > screen ? (picture - screen) / 2 : 0;
+    dst = picture > screen ? 0 : (screen - picture) / 2;
+    length = picture > screen ? screen : picture;
+}
+
+}  // namespace
+
+void TavrelLabel::createBackground(AnimationInfo* bg)
+{
+    if (bg == nullptr) return;
+    bg->num_of_cells = 1;
+    bg->trans_mode = AnimationInfo::TRANS_COPY;
+    bg->pos.x = 0;
+    bg->pos.y = 0;
+    bg->allocImage(screen_width, screen_height);
+
+    const CBString name = bg->file_name;
+    bool plain_colour = true;
+    Rgb colour;
+    if (name == "white") {
+        colour = Rgb{0xFF, 0xFF, 0xFF};
+    } else if (name == "black") {
+        colour = Rgb{0, 0, 0};
+    } else if (!name.empty() && name[0] == '#') {
+        const RGBColor read = readColour(name);
+        colour = Rgb{read.r, read.g, read.b};
+    } else {
+        plain_colour = false;
+    }
+    if (plain_colour) {
+        bg->fill_color = colour;
+        bg->fill(colour.r, colour.g, colour.b, 0xFF);
+        return;
+    }
+
+    AnimationInfo picture;
+    picture.image_name = name;
+    parseTaggedString(&picture);
+    picture.trans_mode = AnimationInfo::TRANS_COPY;
+    setupAnimationInfo(&picture);
+    bg->fill(0, 0, 0, 0xFF);
+    if (!picture.image_surface) return;
+    const SurfaceView view = picture.imageView();
+    Rect src, dst;
+    centreSpan(view.width_px, screen_width, src.x, dst.x, src.w);
+    centreSpan(view.height_px, screen_height, src.y, dst.y, src.h);
+    dst.w = src.w;
+    dst.h = src.h;
+    bg->copySurface(view, &src, &dst);
+}

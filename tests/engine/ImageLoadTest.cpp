@@ -351,3 +351,59 @@ TEST_F(ImageLoad, AnimationStepsWhenItsTimeIsUp)
 }
 
 }  // namespace
+
+namespace {
+
+class Background : public ImageLoad {
+protected:
+    std::vector<uint32_t> background(const std::string& name)
+    {
+        engine_.screen_width = 4;
+        engine_.screen_height = 2;
+        bg_.file_name = name;
+        testing::internal::CaptureStderr();
+        engine_.createBackground(&bg_);
+        err_ = testing::internal::GetCapturedStderr();
+        const ImageBuffer& image = *bg_.image_surface;
+        EXPECT_EQ(image.width(), 4);
+        EXPECT_EQ(image.height(), 2);
+        return std::vector<uint32_t>(image.pixels(), image.pixels() + 8);
+    }
+
+    AnimationInfo bg_;
+    std::string err_;
+};
+
+TEST_F(Background, PlainColours)
+{
+    EXPECT_EQ(background("white"), std::vector<uint32_t>(8, 0xFFFFFFFF));
+    EXPECT_EQ(background("black"), std::vector<uint32_t>(8, 0xFF000000));
+    EXPECT_EQ(background("#102030"), std::vector<uint32_t>(8, 0xFF102030));
+    EXPECT_EQ(bg_.fill_color, (Rgb{0x10, 0x20, 0x30}));
+    EXPECT_EQ(bg_.trans_mode, AnimationInfo::TRANS_COPY);
+}
+
+TEST_F(Background, NarrowPictureCentredOnBlack)
+{
+    write("small.bmp", makeBmp(2, 1, {0x00FF00, 0x112233}));  // its top-left key is not applied
+    const uint32_t K = 0xFF000000;
+    EXPECT_EQ(background(":l;small.bmp"), (std::vector<uint32_t>{K, 0xFF00FF00, 0xFF112233, K, K, K, K, K}));
+}
+
+TEST_F(Background, WidePictureGivesItsMiddle)
+{
+    std::vector<uint32_t> pixels;
+    for (uint32_t i = 0; i < 18; ++i) pixels.push_back(i);
+    write("wide.bmp", makeBmp(6, 3, pixels));
+    // Columns 1..4 and rows 0..1 of the 6 x 3 picture.
+    EXPECT_EQ(background("wide.bmp"), (std::vector<uint32_t>{0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
+                                                             0xFF000007, 0xFF000008, 0xFF000009, 0xFF00000A}));
+}
+
+TEST_F(Background, MissingPictureLeavesBlack)
+{
+    EXPECT_EQ(background("gone.bmp"), std::vector<uint32_t>(8, 0xFF000000));
+    EXPECT_EQ(err_, " *** can't find file [gone.bmp] ***\n");
+}
+
+}  // namespace
