@@ -187,6 +187,17 @@ ImageTagResult readCellPart(AnimationInfo& anim, const char*& p)
     return result;
 }
 
+// A cell part after a string sprite's colours may give another cell count;
+// every cell still needs a text colour, so the list follows the count (new
+// cells repeat the last colour, or white).
+void keepOneColourPerCell(AnimationInfo& anim)
+{
+    const size_t cells = static_cast<size_t>(anim.num_of_cells);
+    if (anim.color_list.size() == cells) return;
+    const Rgb fill = anim.color_list.empty() ? Rgb{0xFF, 0xFF, 0xFF} : anim.color_list.back();
+    anim.color_list.resize(cells, fill);
+}
+
 }  // namespace
 
 bool readHexColour(const char* text, Rgb& colour)
@@ -231,6 +242,7 @@ ImageTagResult parseTaggedString(AnimationInfo& anim, const ImageTagContext& con
         if (!cells.ok()) return cells;
     }
     if (*p == ';') ++p;
+    if (anim.trans_mode == AnimationInfo::TRANS_STRING) keepOneColourPerCell(anim);
     if (anim.trans_mode == AnimationInfo::TRANS_STRING && *p == '$') {
         if (context.read_str) {
             anim.file_name = context.read_str(&p);

@@ -78,14 +78,6 @@ bool jpegSize(const unsigned char* data, size_t size, int& w, int& h)
     return false;
 }
 
-bool gifSize(const unsigned char* data, size_t size, int& w, int& h)
-{
-    if (size < 10 || std::memcmp(data, "GIF8", 4) != 0) return false;
-    w = int(readLittleEndian(data + 6, 2));
-    h = int(readLittleEndian(data + 8, 2));
-    return true;
-}
-
 uint32_t crc32Of(const unsigned char* data, size_t size)
 {
     static const std::vector<uint32_t> table = [] {
@@ -151,14 +143,20 @@ bool readPictureSize(const unsigned char* data, size_t size, int& width, int& he
 {
     if (data == nullptr) return false;
     return pngSize(data, size, width, height) || bmpSize(data, size, width, height) ||
-           jpegSize(data, size, width, height) || gifSize(data, size, width, height);
+           jpegSize(data, size, width, height);
 }
 
 bool decodePicture(const unsigned char* data, size_t size, bool force_jpeg, DecodedPicture& out, CBString& error)
 {
     out = DecodedPicture{};
+    // Only formats whose header states the size are handed to the decoder:
+    // others (GIF frames, SVG, TGA, ...) could make it allocate any amount.
     int claimed_w = 0, claimed_h = 0;
-    if (readPictureSize(data, size, claimed_w, claimed_h) && !allowedSize(claimed_w, claimed_h)) {
+    if (!readPictureSize(data, size, claimed_w, claimed_h)) {
+        error = "not a PNG, JPEG or BMP picture, or its header is cut short";
+        return false;
+    }
+    if (!allowedSize(claimed_w, claimed_h)) {
         error = formatString("picture size %dx%d is not allowed", claimed_w, claimed_h);
         return false;
     }
@@ -166,8 +164,7 @@ bool decodePicture(const unsigned char* data, size_t size, bool force_jpeg, Deco
         error = "no picture data";
         return false;
     }
-    int unused_w = 0, unused_h = 0;
-    if (!force_jpeg && pngSize(data, size, unused_w, unused_h) && !pngChunksIntact(data, size)) {
+    if (!force_jpeg && pngSize(data, size, claimed_w, claimed_h) && !pngChunksIntact(data, size)) {
         error = "truncated or corrupt PNG data";
         return false;
     }

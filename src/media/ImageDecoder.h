@@ -21,13 +21,14 @@ struct DecodedPicture {
     SurfaceView view() { return SurfaceView{pixels.data(), width, height, width}; }
 };
 
-// The size a PNG, BMP, JPEG or GIF header claims, read before anything is
+// The size a PNG, BMP or JPEG header claims, read before anything is
 // decoded. False when the bytes are none of these or the header is cut.
 bool readPictureSize(const unsigned char* data, size_t size, int& width, int& height);
 
-// Decodes PNG, JPEG, BMP (and whatever else the image library reads) from
-// memory. force_jpeg decodes as JPEG whatever the bytes look like. A picture
-// whose header claims more than an image may hold is refused before
+// Decodes a PNG, JPEG or BMP picture from memory with the image library.
+// Other formats are refused: their size cannot be checked before the
+// library allocates. force_jpeg decodes as JPEG whatever the name says. A
+// picture whose header claims more than an image may hold is refused before
 // decoding. On failure `out` stays empty and `error` says why.
 bool decodePicture(const unsigned char* data, size_t size, bool force_jpeg,
                    DecodedPicture& out, CBString& error);

@@ -261,6 +261,17 @@ TEST_F(ImageLoad, TruncatedPictureGivesOneLineAndNoImage)
     }
 }
 
+TEST_F(ImageLoad, FormatsWithoutACheckableSizeAreRefused)
+{
+    write("pic.svg", "<svg width=\"100000\" height=\"100000\"></svg>");
+    write("pic.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+    for (const char* name : {"pic.svg", "pic.gif"}) {
+        EXPECT_EQ(load(std::string(":c;") + name), std::string(" *** can't load file [") + name +
+                                                       "]: not a PNG, JPEG or BMP picture, or its header is cut short ***\n");
+        EXPECT_FALSE(anim_.image_surface);
+    }
+}
+
 TEST_F(ImageLoad, GarbageJpgIsForcedThenRefused)
 {
     write("bad.jpg", "this is not a picture at all");
@@ -315,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"BmpTopDown", makeBmp(3, 2, std::vector<uint32_t>(6, 0), 0, -2), true, 3, 2},
                       HeaderCase{"Jpeg", jpegWithFrame(), true, 500, 300},
                       HeaderCase{"JpegCutBeforeFrame", jpegWithFrame().substr(0, 12), false, 0, 0},
-                      HeaderCase{"Gif", std::string("GIF89a\x10\x00\x20\x00", 10), true, 16, 32},
+                      HeaderCase{"GifNotAccepted", std::string("GIF89a\x10\x00\x20\x00", 10), false, 0, 0},
                       HeaderCase{"PngCut", std::string("\x89PNG\r\n\x1a\n", 8), false, 0, 0},
                       HeaderCase{"Unknown", std::string("hello, world, not a picture"), false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });

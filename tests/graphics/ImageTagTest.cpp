@@ -191,6 +191,9 @@ const StringCase STRING_CASES[] = {
     {"BadColour", ":s#FFFFZZText", ImageTagResult::BAD_COLOUR, 0, {}, 26, 24, 2, false, ""},
     {"ColourCutShort", ":s#FFF", ImageTagResult::BAD_COLOUR, 0, {}, 26, 24, 2, false, ""},
     {"NegativeSizeRead", ":s/-4;#FFFFFFx", ImageTagResult::OK, 1, {WHITE}, -4, -4, 0, false, "x"},
+    // A cell part after the colours: every cell keeps a colour.
+    {"CellPartAddsCells", ":s#FF0000/3,100,0;Go", ImageTagResult::OK, 3, {RED, RED, RED}, 26, 24, 2, false, "Go"},
+    {"CellPartDropsCells", ":s##/1,100,3;Go", ImageTagResult::OK, 1, {WHITE}, 26, 24, 2, false, "Go"},
 };
 
 class StringSpriteTag : public ::testing::TestWithParam<StringCase> {};
