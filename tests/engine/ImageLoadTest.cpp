@@ -1,4 +1,5 @@
 #include "archive/DirectReader.h"
+#include "archive/Encoders.h"
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "graphics/AnimationInfo.h"
@@ -118,6 +119,18 @@ TEST_F(ImageLoad, BmpPixelsInRowOrder)
     EXPECT_EQ(pixels(), (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}));
     EXPECT_EQ(anim_.pos.w, 3);
     EXPECT_EQ(anim_.pos.h, 2);
+}
+
+TEST_F(ImageLoad, SpbMemberDecodesThroughItsBmp)
+{
+    // Blue, green, red bytes, rows top to bottom.
+    const unsigned char bgr[] = {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70,
+                                 0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01};
+    const std::vector<unsigned char> spb = encodeSPB(3, 2, bgr);
+    write("pic.spb", std::string(spb.begin(), spb.end()));
+    EXPECT_EQ(load(":c;pic.spb"), "");
+    ASSERT_TRUE(anim_.image_surface);
+    EXPECT_EQ(pixels(), (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}));
 }
 
 TEST_F(ImageLoad, ColourKeysOfTheTag)
