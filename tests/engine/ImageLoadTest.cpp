@@ -431,3 +431,28 @@ TEST_F(Background, MissingPictureLeavesBlack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageLoad, StringSpriteTagReadsScriptVariables)
+{
+    engine_.script_h.setNumVariable(1, 30);
+    engine_.script_h.getVariableData(5).str = "Start";
+    anim_.image_name = ":s/%1,%1+2,4;#FFFFFF#000000$5";
+    engine_.parseTaggedString(&anim_);
+    EXPECT_EQ(anim_.font_size_x, 30);
+    EXPECT_EQ(anim_.font_size_y, 32);
+    EXPECT_EQ(anim_.font_pitch, 4);
+    EXPECT_EQ(anim_.num_of_cells, 2);
+    EXPECT_EQ(anim_.file_name, "Start");
+}
+
+TEST_F(ImageLoad, BadTagColourIsAScriptError)
+{
+    anim_.image_name = ":#GG0000;pic.bmp";
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(engine_.parseTaggedString(&anim_), ProgramExit);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("readColour"), std::string::npos);
+}
+
+}  // namespace
