@@ -50,9 +50,8 @@ public:
     // ---- Definition-section settings of the engine (TavrelLabel_settings.cpp) ----
     int captionCommand(const CBString& word);
     int rmenuCommand(const CBString& word);
-    // The window title in UTF-8, set by `caption`. The window does not
-    // exist while the definition section runs, so whoever opens (or
-    // reopens) the window applies this title to it and to its icon.
+    // The window title in UTF-8, set by `caption`: applied to the window at
+    // once, and again whenever the window is opened anew.
     CBString window_title;
     // ---- end of the engine settings ----
 

@@ -8,6 +8,7 @@
 int TavrelLabel::captionCommand(const CBString&)
 {
     window_title = script_text::toUtf8(script_h.readStrValue());
+    applyWindowTitle();
     return RESULT_CONTINUE;
 }
 

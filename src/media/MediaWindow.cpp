@@ -67,6 +67,8 @@ void MediaWindow::setTitle(const CBString& title)
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+CBString MediaWindow::title() const { return window_ ? CBString(SDL_GetWindowTitle(window_)) : CBString(); }
+
 void MediaWindow::setIcon(const ImagePixels& icon)
 {
     if (!window_ || icon.pixels.empty()) return;

@@ -40,6 +40,8 @@ public:
     const CBString& error() const { return error_; }
 
     void setTitle(const CBString& title);
+    // The title the window system shows now; empty without a window.
+    CBString title() const;
     void setIcon(const ImagePixels& icon);
     // Switches to or from full screen; false when the display refused.
     bool setFullscreen(bool on);

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "media/MediaWindow.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -184,6 +186,8 @@ TEST(Settings, CaptionBecomesUtf8InACp932Script)
     ScriptRun result = runner.run("*define\ncaption \"\x93\xFA\x96\x7B\"\ngame\n*start\nend\n", true);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.engine->window_title, "\xE6\x97\xA5\xE6\x9C\xAC");
+    ASSERT_NE(result.engine->window, nullptr);
+    EXPECT_EQ(result.engine->window->title(), "\xE6\x97\xA5\xE6\x9C\xAC");  // the open window shows it
 }
 
 TEST(Settings, RmenuReportsUnknownSystemCalls)
