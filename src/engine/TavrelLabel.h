@@ -210,6 +210,22 @@ public:
     void setKeyEXE(const CBString& file) { key_exe_file = file; }
     void setPngMaskType(int type) { png_mask_type = type; }
 
+    // Testing games unattended: no window or sound card, and every wait
+    // answered at once. The seed will choose among buttons and choices.
+    void setHeadless() { headless_flag = true; }
+    void setAutoplay(unsigned seed)
+    {
+        autoplay_flag = true;
+        autoplay_seed = seed;
+    }
+    void answerWaitUnattended();
+    bool headless_flag = false;
+    bool autoplay_flag = false;
+    unsigned autoplay_seed = 0;
+    long autoplay_statements = 0;
+    const char* rerun_statement = nullptr;  // a waiting command that runs again
+    long autoplay_waits = 0;
+
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);
 

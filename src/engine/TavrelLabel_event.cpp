@@ -54,6 +54,11 @@ void TavrelLabel::advancePhase(int count)
 
 void TavrelLabel::startTimer(int count)
 {
+    // Unattended play: every timed wait ends at once.
+    if (autoplay_flag && count > 0) {
+        ++autoplay_waits;
+        count = 0;
+    }
     int d = proceedAnimation();
     if (d > 0 && d < count) {
         resetRemainingTime(d);
@@ -133,7 +138,9 @@ int TavrelLabel::eventLoop()
     media::pushUserEvent(media::TIMER_EVENT);
 
     media::MediaEvent event;
-    while (media::waitEvent(event)) {
+    for (;;) {
+        if (autoplay_flag) answerWaitUnattended();
+        if (!media::waitEvent(event)) break;
         // Only the last of a run of pointer motions counts.
         media::MediaEvent next;
         while (event.kind == media::MediaEvent::MOUSE_MOTION && media::peekEvent(next) &&
@@ -179,6 +186,18 @@ int TavrelLabel::eventLoop()
         }
     }
     return -1;
+}
+
+// With nothing else to do, a wait for a click is answered as a left click
+// would answer it.
+void TavrelLabel::answerWaitUnattended()
+{
+    media::MediaEvent pending;
+    if (media::peekEvent(pending) || timer_id.load() != 0) return;
+    if (!(wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
+    ++autoplay_waits;
+    button_result = wait_input = 0;
+    answerWait();
 }
 
 void TavrelLabel::userEvent(const media::MediaEvent& event)

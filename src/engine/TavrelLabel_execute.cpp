@@ -6,6 +6,7 @@
 #include "text/Ligatures.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -63,8 +64,14 @@ void TavrelLabel::executeLabel()
             if (kidokuskip_flag && kidokumode_flag && skip_mode && !script_h.isKidoku()) skip_mode = false;
 
             const char* statement = script_h.getCurrent();
+            // Commands and text lines, each once however often it waits.
+            char head = token.empty() ? '\0' : token[0];
+            bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
+            if (!separator && statement != rerun_statement) ++autoplay_statements;
+            rerun_statement = nullptr;
             int result = ScriptParser::parseLine();
             if (result == RESULT_NO_MATCH) result = parseLine();
+            if (result & RESULT_REREAD) rerun_statement = statement;
 
             if (result & RESULT_SKIP_LINE) {
                 script_h.skipLine(1);
@@ -196,6 +203,11 @@ int TavrelLabel::endCommand(const CBString&)
 
 void TavrelLabel::quit()
 {
+    if (autoplay_flag) {
+        std::printf("autoplay: %ld statements executed, %ld waits answered, %d warnings printed\n",
+                    autoplay_statements, autoplay_waits, script_h.warning_count);
+        std::fflush(stdout);
+    }
     if (filelog_flag) script_h.file_log.write(script_h);
     if (labellog_flag) script_h.label_log.write(script_h);
     if (kidokuskip_flag) script_h.saveKidokuData();

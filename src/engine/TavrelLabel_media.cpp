@@ -50,6 +50,7 @@ TavrelLabel::~TavrelLabel()
 
 void TavrelLabel::initSDL()
 {
+    if (headless_flag) media::useHeadlessDrivers();
     media_system = std::make_unique<media::MediaSystem>();
     if (!media_system->ok()) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", media_system->error().c_str());

@@ -57,6 +57,8 @@ const std::vector<OptionSpec>& optionTable()
         {{"--key-exe"}, true, [](Engine& e, CBString&, const CBString& v) { e.setKeyEXE(v); }},
         {{"--force-png-alpha"}, false, [](Engine& e, CBString&, const CBString&) { e.setPngMaskType(1); }},
         {{"--force-png-quelnamask"}, false, [](Engine& e, CBString&, const CBString&) { e.setPngMaskType(2); }},
+        {{"--headless"}, false, [](Engine& e, CBString&, const CBString&) { e.setHeadless(); }},
+        {{"--autoplay"}, false, [](Engine& e, CBString&, const CBString&) { e.setAutoplay(0); }},
     };
     return table;
 }
@@ -120,6 +122,9 @@ CBString usageText()
     text += "  -d, --debug\t\trun in debug mode (repeat for verbosity)\n";
     text += "  -h, --help\t\tshow this help and exit\n";
     text += "  -v, --version\t\tshow the version information and exit\n";
+    // Beyond the classic options: for running games unattended.
+    text += "      --headless\t\trun without a window or sound\n";
+    text += "      --autoplay[=SEED]\tanswer every wait at once and print a summary at exit\n";
     return text;
 }
 
@@ -144,6 +149,11 @@ void parseOptions(const std::vector<CBString>& args, TavrelLabel& engine, CBStri
         const CBString& argument = args[i];
         if (argument.empty() || argument[0] != '-') {
             applyBareArgument(argument, engine, script_name);
+            continue;
+        }
+        // "--autoplay=SEED" carries its value in the same word.
+        if (startsWith(argument, "--autoplay=")) {
+            engine.setAutoplay(static_cast<unsigned>(std::strtoul(argument.c_str() + 11, nullptr, 10)));
             continue;
         }
         const OptionSpec* option = findOption(argument);

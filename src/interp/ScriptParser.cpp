@@ -69,6 +69,7 @@ void ScriptParser::errorAndExit(const CBString& message, const CBString& detail)
 
 void ScriptParser::errorAndCont(const CBString& message, const CBString& detail) const
 {
+    ++script_h.warning_count;
     printError(message, detail);
 }
 

@@ -36,6 +36,12 @@ MediaSystem::~MediaSystem()
     if (ok_) SDL_QuitSubSystem(SUBSYSTEMS);
 }
 
+void useHeadlessDrivers()
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
 std::uint32_t getTicks() { return SDL_GetTicks(); }
 
 CBString lastError() { return SDL_GetError(); }

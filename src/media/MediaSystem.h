@@ -25,6 +25,10 @@ private:
     CBString error_;
 };
 
+// Makes the layer start without a window system or sound card (its dummy
+// drivers); call before the first MediaSystem.
+void useHeadlessDrivers();
+
 // Milliseconds since the media layer first started.
 std::uint32_t getTicks();
 

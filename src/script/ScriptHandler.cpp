@@ -73,6 +73,7 @@ void ScriptHandler::errorAndExit(const CBString& message) const
 
 void ScriptHandler::errorWarning(const CBString& message) const
 {
+    ++warning_count;
     std::fprintf(stderr, "Warning (line %d): %s\n", scriptLineForErrors(), message.c_str());
 }
 

@@ -80,6 +80,8 @@ public:
     // Reporters of the script store; both print to standard error.
     [[noreturn]] void errorAndExit(const CBString& message) const;
     void errorWarning(const CBString& message) const;
+    // Warnings printed through the script's reporters in this run.
+    mutable int warning_count = 0;
 
     const char* scriptStart() const { return script_buffer.data(); }
     // One past the last script byte; a zero byte sits there as a sentinel.

@@ -121,7 +121,9 @@ TEST(Options, HelpPrintsUsageExactlyAndExitsZero)
               "      --enable-wheeldown-advance\tadvance the text on mouse wheeldown event\n"
               "  -d, --debug\t\trun in debug mode (repeat for verbosity)\n"
               "  -h, --help\t\tshow this help and exit\n"
-              "  -v, --version\t\tshow the version information and exit\n");
+              "  -v, --version\t\tshow the version information and exit\n"
+              "      --headless\t\trun without a window or sound\n"
+              "      --autoplay[=SEED]\tanswer every wait at once and print a summary at exit\n");
 }
 
 TEST(Options, VersionBannerExitsZero)

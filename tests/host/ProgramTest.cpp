@@ -16,9 +16,9 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runTavrel(const TempDir& cwd, const std::string& arguments)
+RunResult runTavrel(const TempDir& cwd, const std::string& arguments, const std::string& prefix = "")
 {
-    std::string command = "cd '" + cwd.path() + "' && XDG_DATA_HOME='" + cwd.path() + "xdg' '" TAVREL_BINARY_DIR
+    std::string command = "cd '" + cwd.path() + "' && " + prefix + "XDG_DATA_HOME='" + cwd.path() + "xdg' '" TAVREL_BINARY_DIR
                           "/tavrel' " + arguments + " > .out 2> .err";
     int raw = std::system(command.c_str());
     return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, cwd.read(".out"), cwd.read(".err")};
@@ -50,6 +50,22 @@ TEST(Program, LoadsAScriptAndMakesItsSaveFolder)
     RunResult result = runTavrel(dir, "game");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "xdg/tavrel/Demo_Game"));
+}
+
+TEST(Program, AutoplayAnswersEveryWaitAndSummarises)
+{
+    TempDir dir;
+    dir.write("game/0.utf",
+              "*define\ngame\n*start\nclick\nwait 60000\ndelay 60000\nsay \"through\"\nbogus\nend\n");
+    // Without the dummy drivers in the environment, --headless still needs
+    // no window system or sound card.
+    RunResult result = runTavrel(dir, "--headless --autoplay=7 game", "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"through\"\n"), std::string::npos);
+    EXPECT_NE(result.out.find("autoplay: 7 statements executed, 3 waits answered, 1 warnings printed\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err.find("Couldn't open audio device"), std::string::npos);
 }
 
 }  // namespace
