@@ -302,6 +302,8 @@ protected:
 private:
     void printError(const CBString& message, const CBString& detail) const;
     void callTextSubroutine(const CBString& label);
+    // Stops the script when `word` would divide by zero or overflow.
+    void checkDivision(const CBString& word, int dividend, int divisor) const;
     bool evaluateCondition(bool negate);
     NestInfo& topLoop(const char* error);
 };

@@ -152,14 +152,19 @@ int ScriptParser::mulCommand(const CBString&)
 // the dividend. A zero divisor, or the most negative integer divided by -1
 // (whose quotient does not fit), stops the script with a message instead
 // of a hardware fault.
+void ScriptParser::checkDivision(const CBString& word, int dividend, int divisor) const
+{
+    if (divisor == 0) errorAndExit(word + ": division by zero");
+    if (dividend == std::numeric_limits<int32_t>::min() && divisor == -1)
+        errorAndExit(word + ": -2147483648 divided by -1 does not fit in an integer");
+}
+
 int ScriptParser::divCommand(const CBString& word)
 {
     Expression destination = script_h.readIntExpr();
     int value = script_h.readIntValue();
     int dividend = destination.as_int();
-    if (value == 0) errorAndExit(word + ": division by zero");
-    if (dividend == std::numeric_limits<int32_t>::min() && value == -1)
-        errorAndExit(word + ": -2147483648 divided by -1 does not fit in an integer");
+    checkDivision(word, dividend, value);
     destination.mutate(dividend / value);
     return RESULT_CONTINUE;
 }
@@ -169,9 +174,7 @@ int ScriptParser::modCommand(const CBString& word)
     Expression destination = script_h.readIntExpr();
     int value = script_h.readIntValue();
     int dividend = destination.as_int();
-    if (value == 0) errorAndExit(word + ": division by zero");
-    if (dividend == std::numeric_limits<int32_t>::min() && value == -1)
-        errorAndExit(word + ": -2147483648 divided by -1 does not fit in an integer");
+    checkDivision(word, dividend, value);
     destination.mutate(dividend % value);
     return RESULT_CONTINUE;
 }
