@@ -307,22 +307,7 @@ CBString ScriptHandler::parseStr(const char** p)
         result += *q++;
         while (*q != marker && *q != '\n' && *q != '\0') {
             if (script_text::tagsEnabled() && *q == '~') {
-                if (q[1] == '~') {
-                    result += '~';
-                    q += 2;
-                    continue;
-                }
-                ++q;
-                while (*q != '~') {
-                    if (*q == '\n' || *q == '\0') {
-                        std::fprintf(stderr, "Error: non-matching ~tags~\n");
-                        exitProgram(1);
-                    }
-                    int count = 0;
-                    result += script_text::translateTag(q, &count);
-                    q += count > 0 ? count : 1;
-                }
-                ++q;
+                q = script_text::appendTagGroup(q, result);
                 continue;
             }
             result += *q++;

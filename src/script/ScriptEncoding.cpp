@@ -3,6 +3,7 @@
 #include "archive/ArchiveNameEncoding.h"
 #include "text/Encoding.h"
 #include "text/Ligatures.h"
+#include "text/Tags.h"
 #include "text/WidthConversion.h"
 
 #include <cstring>
@@ -38,12 +39,13 @@ char textMarker() { return file_encoding->text_marker; }
 
 bool tagsEnabled() { return file_encoding->tags_enabled; }
 
-CBString translateTag(const char* p, int* count)
+const char* appendTagGroup(const char* p, CBString& out)
 {
-    int read = 0;
-    CBString result = file_encoding->TranslateTag(p, boundedEnd(p), read);
-    *count = read;
-    return result;
+    if (p[1] == '~') {
+        out += '~';
+        return p + 2;
+    }
+    return translateTagGroup(*file_encoding, p + 1, p + std::strlen(p), out, true);
 }
 
 CBString hantozen(const CBString& text) { return ::hantozen(text); }

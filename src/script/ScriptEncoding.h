@@ -18,9 +18,11 @@ char textMarker();
 // Whether "~" opens inline tags (UTF-8 scripts) or is an ordinary
 // character (code-page-932 scripts).
 bool tagsEnabled();
-// Translates the one tag at p (the tag letter) into its control code;
-// *count receives the bytes read.
-CBString translateTag(const char* p, int* count);
+// At a "~" inside text: "~~" appends one "~"; otherwise the tag group up
+// to its closing "~" is appended as control codes. Returns the position
+// after what was read. A group that the line ends first is the fatal
+// unmatched-tag error.
+const char* appendTagGroup(const char* p, CBString& out);
 // Digits, letters and spaces in their full-width forms.
 CBString hantozen(const CBString& text);
 bool isCp932();

@@ -142,22 +142,7 @@ bool ScriptHandler::readMarkedText(const char*& p)
             continue;
         }
         if (tags && *p == '~') {
-            if (p[1] == '~') {
-                string_buffer += '~';
-                p += 2;
-                continue;
-            }
-            ++p;
-            while (*p != '~') {
-                if (*p == '\n' || *p == '\0') {
-                    std::fprintf(stderr, "Error: non-matching ~tags~\n");
-                    exitProgram(1);
-                }
-                int count = 0;
-                string_buffer += script_text::translateTag(p, &count);
-                p += count > 0 ? count : 1;
-            }
-            ++p;
+            p = script_text::appendTagGroup(p, string_buffer);
             continue;
         }
         // The character's bytes as written: a joiner or a "|" must reach the
