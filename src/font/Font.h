@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/StringUtil.h"
+#include "graphics/Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// One outline face at one pixel size, over FreeType. Every measurement and
+// rendering call loads the glyph with the global hinting mode; the size is
+// a property of the shared face, so callers set it before each use.
+
+// Global rendering switches, set by the rendering command.
+extern int hinting;        // 0 none, 1 light, 2 full
+extern bool subpixel;      // fractional metrics and pen positions
+extern bool lightrender;   // light anti-aliasing
+
+// Start and release the FreeType library (the global handle `freetype`).
+// FontInitialise may be called again; it initialises once.
+void FontInitialise();
+void FontFinished();
+
+// A rendered glyph: an 8-bit coverage bitmap whose palette colours it.
+// Empty (no pixels) when nothing could be rendered, as for a space.
+struct glyph_bitmap {
+    std::vector<uint8_t> pixels;  // rows * width bytes
+    int width = 0;
+    int rows = 0;
+    std::array<Rgb, 256> palette{};
+    float left = 0;  // pen position to the bitmap's left edge
+    float top = 0;   // baseline up to the bitmap's top row
+
+    bool empty() const { return pixels.empty(); }
+    GlyphView view() const { return GlyphView{pixels.data(), width, rows, width}; }
+};
+
+// Palette entry i of a glyph drawn in foreground on background:
+// background + i * (foreground - background) / 255 per channel.
+std::array<Rgb, 256> glyphPalette(const Rgb& foreground, const Rgb& background);
+
+struct FontInternals;
+
+class Font {
+public:
+    // From files: the whole face is read into memory. An unreadable file is
+    // fatal ("ERROR: This should never happen."), as is a face FreeType
+    // cannot open ("ERROR: Failed to open face."); both exit with status 1.
+    Font(const CBString& file, const CBString& metrics_file);
+    // From memory; the font keeps its own copy of both buffers.
+    Font(const unsigned char* data, size_t length, const unsigned char* metrics_data, size_t metrics_length);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    void set_size(int pixels);
+    int size() const;
+    int ascent();
+    int lineskip();
+    float advance(uint16_t ch);
+    void get_metrics(uint16_t ch, float* minx, float* maxx, float* miny, float* maxy);
+    bool has_char(uint16_t ch) const;
+    glyph_bitmap render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& background, float x_offset);
+
+    // A second face for the characters this one lacks (the system fallback
+    // pairs a Latin face with a Japanese one). Owned; sizes follow ours.
+    void setFallback(std::unique_ptr<Font> fallback);
+    // Forgets the measured advances and bearings (benchmarks start cold).
+    void clearMetricsCache() { metrics_cache_.clear(); }
+
+private:
+    struct GlyphMetrics {
+        float advance = 0;
+        float minx = 0;
+        float maxy = 0;
+        float maxx = 0;
+        float miny = 0;
+    };
+    bool hasOwnChar(uint16_t ch) const;
+    Font* faceFor(uint16_t ch);
+    const GlyphMetrics& metrics(uint16_t ch);
+    void open();
+
+    std::unique_ptr<FontInternals> internals_;
+    std::unique_ptr<Font> fallback_;
+    std::unordered_map<uint64_t, GlyphMetrics> metrics_cache_;
+};
