@@ -1,4 +1,5 @@
 #include "engine/TavrelLabel.h"
+#include "font/FontsStruct.h"
 
 #include "common/Coordinates.h"
 #include "engine/SavePath.h"
@@ -57,6 +58,7 @@ int TavrelLabel::init(const CBString& script_name)
     // The internal clock counts from here.
     timer_base = media::getTicks();
     defineresetCommand("definereset");
+    startFontSystem();
     readToken();
     return 0;
 }
@@ -82,4 +84,13 @@ void TavrelLabel::setupSavePath()
     }
     if (save_path.empty()) save_path = archive_path.get_path(0);
     script_h.save_dir = save_path;
+}
+
+// Faces come from the search directories and the current archive reader
+// (which archive commands may replace, hence asked for each time).
+void TavrelLabel::startFontSystem()
+{
+    InitialiseFontSystem(&archive_path);
+    Fonts.reader = [this] { return script_h.cBR.get(); };
+    Fonts.japanese = file_encoding->which() == "cp932";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "font/Font.h"
+#include "font/Fontinfo.h"
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -151,7 +154,7 @@ public:
     int32_t mouse_x = 0, mouse_y = 0;
     bool btndown_mode = false;     // presses are delivered as well as releases
     bool button_down = false;      // the accepted input was a press
-    int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait (text display)
+    int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait, 3 after "_"
     int effect_counter = 0;        // ms the running transition has progressed
     int btnwait_time = 0;          // duration of the last completed button wait
     bool audio_open_flag = false;
@@ -185,6 +188,81 @@ public:
     // "black", a "#RRGGBB" colour, or a picture centred on opaque black.
     void createBackground(AnimationInfo* bg);
     // ---- end of image loading ----
+
+    // ---- Text display: the text line, its waits, glyphs and the log ----
+    // The text branch of parseLine and the inline commands
+    // (TavrelLabel_textdisplay.cpp); drawing characters and strings, the
+    // window's coming and going (TavrelLabel_textdraw.cpp); the log pages
+    // and their commands (TavrelLabel_textlog.cpp).
+    int textCommand();
+    int processText();
+    int clickWait(bool display_char);
+    int clickNewPage(bool display_char);
+    int enterTextDisplayMode(bool text_flag = true);
+    int leaveTextDisplayMode(bool force = false);
+    // Draws the character at text (end bounds it) and moves the pen; with
+    // log, appends its bytes to the current log page. Returns the bytes
+    // taken. surface may be empty (draw into cache_info only).
+    int drawChar(const char* text, const char* end, Fontinfo* info, bool flush, bool log,
+                 const SurfaceView& surface, AnimationInfo* cache_info, const Rect* clip = nullptr);
+    void drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x, int y,
+                   bool shadow, AnimationInfo* cache_info, const Rect* clip, Rect& out_rect);
+    const glyph_bitmap& renderGlyph(Font* font, uint16_t code, int size, float x_fraction);
+    void drawString(const CBString& text, const Rgb& color, Fontinfo* info, bool flush, const SurfaceView& surface,
+                    Rect* out_rect, AnimationInfo* cache_info);
+    void newPage();
+    void clearCurrentTextBuffer();
+    void restoreTextBuffer();
+    // The engine's part of the reset: window defaults, waits, character sets.
+    void resetTextDisplay();
+    // Skipping: skip mode, page-at-once or a Ctrl key held.
+    bool isSkipping() const { return skip_mode || page_skip_mode || ctrl_keys != 0; }
+    // Lines and pages break: a break character whose following word does
+    // not fit moves to the next line.
+    void breakLineAhead();
+
+    int brCommand(const CBString& word);  // also br2
+    int checkpageCommand(const CBString& word);
+    int getlogCommand(const CBString& word);
+    int gettextCommand(const CBString& word);
+    int ispageCommand(const CBString& word);
+    int lookbackflushCommand(const CBString& word);
+    int textclearCommand(const CBString& word);
+
+    Fontinfo sentence_font;
+    bool erase_pending = false;
+    int chars_since_wait = 0;
+    int pretext_state = 0;       // 0 pre-text subroutine due, 1 it ran, 2 the line is shown
+    bool cursor_shown = false;
+    bool no_newline = false;     // the line ended with "/"
+    int speed_percent = 100;     // set at construction only
+    int text_speed_no = 1;       // speed class 0..2
+    bool saveon_flag = true;
+    bool snapshot_pending = false;
+    std::set<uint16_t> indent_chars;
+    std::set<uint16_t> break_chars;
+    glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
+    int erase_text_window = 1;   // picture commands remove the window
+    // The wait after a click or page wait has been set up, by mode.
+    void startTextWait();
+    int drawClickCharacter(bool flush);
+    int textLine();
+
+    // How the text display reaches the screen: the surface characters are
+    // drawn onto, presenting pending changes, one rectangle at once, marking
+    // a rectangle for the next flush, the window area, the text layer.
+    SurfaceView textTargetSurface();
+    bool isTextTarget(const SurfaceView& surface) { return !surface.empty() && surface.pixels == textTargetSurface().pixels; }
+    void presentText();
+    void presentTextRect(const Rect& rect);
+    void markTextDirty(const Rect& rect);
+    void flushTextWindow();
+    void clearTextLayer();
+    // ---- end of the text display ----
+
+    // ---- Until the screen refresh lands: the text layer ----
+    AnimationInfo text_info;     // screen-sized; what the current page drew
+    // ---- end ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
@@ -262,6 +340,6 @@ private:
     void resetSubroutineState();
     void resetLocalVariables();
     void traceStatement(int& repeat_count, const char*& last_address, int& last_offset);
-    int textLine();
     void setupSavePath();
+    void startFontSystem();
 };

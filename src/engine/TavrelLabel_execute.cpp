@@ -133,16 +133,6 @@ int TavrelLabel::parseLine()
     return (this->*(entry->second))(word);
 }
 
-// Until the text display exists, a text line is reported and passed over
-// as a whole.
-int TavrelLabel::textLine()
-{
-    script_h.errorWarning("text display is not yet supported");
-    const CBString& token = script_h.string_buffer;
-    if (!token.empty() && token.back() == '\n') string_buffer_offset = static_cast<int>(token.size()) - 1;
-    return RESULT_CONTINUE;
-}
-
 void TavrelLabel::resetLocalVariables()
 {
     int border = script_h.globalVariableBorder();
@@ -165,9 +155,9 @@ void TavrelLabel::reset()
 {
     skip_mode = false;
     skip_to_wait = false;
-    display_mode = 0;
     resetWaitState();
     resetSubroutineState();
+    resetTextDisplay();
 }
 
 int TavrelLabel::defineresetCommand(const CBString&)
@@ -182,6 +172,8 @@ int TavrelLabel::defineresetCommand(const CBString&)
 int TavrelLabel::gameCommand(const CBString&)
 {
     current_mode = NORMAL_MODE;
+    allocateTextBuffer();
+    clearCurrentTextBuffer();
     resetLocalVariables();
     setCurrentLabel("start");
     return RESULT_CONTINUE;

@@ -3,6 +3,7 @@
 
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
+#include "font/FontsStruct.h"
 #include "graphics/resize_image.h"
 #include "media/AudioDevice.h"
 #include "media/MediaSystem.h"
@@ -43,6 +44,10 @@ media::ImagePixels iconOfSize(const media::ImagePixels& image)
 TavrelLabel::~TavrelLabel()
 {
     removeTimer();
+    // The face table outlives the engine; it must not call back into it.
+    Fonts.reader = nullptr;
+    Fonts.paths = nullptr;
+    Fonts.initialised = false;
     audio_device.reset();
     window.reset();
     media_system.reset();

@@ -295,6 +295,38 @@ public:
     int dll_ret = 0;
     // ---- end of the settings ----
 
+    // ---- The text log: a ring of pages (ScriptParser_textlog.cpp) ----
+    // One page of the log: the text as it was drawn, in the script's
+    // encoding, with the control codes applied, LF at each line end and
+    // every "~" doubled.
+    struct TextBuffer {
+        TextBuffer* next = nullptr;
+        TextBuffer* previous = nullptr;
+        CBString contents;
+    };
+    // Builds the ring of max_text_buffer pages (at least 1), all empty, with
+    // the oldest and current page at the first one. `game` calls it.
+    void allocateTextBuffer();
+    // Frees the ring; nothing is logged until the next allocation.
+    void freeTextBuffer();
+    // The page `steps` back from the current one, never past the oldest;
+    // whether all the steps could be taken goes to *complete.
+    TextBuffer* textBufferBack(int steps, bool* complete) const;
+    // Appends bytes to the current page, when there is a log.
+    void appendTextBuffer(const CBString& bytes);
+    void appendTextBuffer(char byte) { appendTextBuffer(CBString(1, byte)); }
+    // Moves to the next page when the current one holds text, dropping the
+    // oldest page when the ring is full. False when nothing moved.
+    bool advanceTextBuffer();
+    std::vector<TextBuffer> text_buffer;
+    TextBuffer* start_text_buffer = nullptr;
+    TextBuffer* current_text_buffer = nullptr;
+    TextBuffer* shelter_text_buffer = nullptr;
+    // Which wait called the text subroutine last: 1 a click wait inside a
+    // line, 4 a click wait at a line end, 2 a page wait.
+    int textgosub_state = 0;
+    // ---- end of the text log ----
+
 protected:
     // Stops the program when a definition-only command runs after `game`.
     void requireDefineMode(const CBString& message, const CBString& detail = CBString()) const;

@@ -115,6 +115,9 @@ public:
         // The start-up lines about search directories are not the script's.
         const std::string announce = "archive_path: " + dir_.path() + "game/\n";
         if (result.out.compare(0, announce.size(), announce) == 0) result.out.erase(0, announce.size());
+        // Nor is the note that a game without faces uses the system's.
+        const size_t note = result.out.find("No \"default.ttf\" in the game: using the system font ");
+        if (note != std::string::npos) result.out.erase(note, result.out.find('\n', note) + 1 - note);
         const std::string adding = "Adding: " + dir_.path() + "game\n";
         if (result.err.compare(0, adding.size(), adding) == 0) result.err.erase(0, adding.size());
         return result;

@@ -30,9 +30,15 @@ RunResult runTavrel(const TempDir& cwd, const std::string& environment, const st
 TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
 {
     TempDir dir;
-    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "'" TAVREL_SOURCE_DIR "/demo'");
+    // The demo waits for the player at every text wait: unattended play
+    // answers them.
+    RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "--autoplay '" TAVREL_SOURCE_DIR "/demo'");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("Couldn't"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("not yet supported"), std::string::npos) << result.err;
+    // Every click and page wait of the scene was reached and answered.
+    EXPECT_NE(result.out.find("autoplay: "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(", 0 waits answered"), std::string::npos) << result.out;
 }
 
 TEST(ProgramRun, TimedWaitsRunThroughTheEventLoop)

@@ -1,0 +1,86 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "archive/DirPaths.h"
+#include "engine/TavrelLabel.h"
+#include "font/FontsStruct.h"
+#include "text/Encoding.h"
+
+// One full page of the text window laid out and drawn the way the text
+// display does it: per character the advance, the room check, the shadow
+// and the glyph rendered and composited into the text layer. Glyphs per
+// second, with the measured advances and bearings kept between pages
+// (warm) or forgotten before each page (cold). Rendering itself is never
+// cached: only the last glyph is kept.
+
+namespace {
+
+const char* const FACE_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+
+std::string englishPage()
+{
+    std::string text;
+    while (text.size() < 2000)
+        text += "The quick brown fox jumps over the lazy dog, and the office's waffles are truly fine. ";
+    return text;
+}
+
+std::string japanesePage()
+{
+    const UTF8Encoding utf8;
+    const uint16_t line[] = {0x3053, 0x3093, 0x306B, 0x3061, 0x306F, 0x4E16, 0x754C, 0x3002, 0x30C6, 0x30AD,
+                             0x30B9, 0x30C8, 0x3092, 0x8868, 0x793A, 0x3059, 0x308B, 0x3002};
+    std::string text;
+    while (text.size() < 2000)
+        for (uint16_t code : line) text += utf8.Encode(code);
+    return text;
+}
+
+void drawPage(benchmark::State& state, const std::string& text, const char* face_file, bool cold)
+{
+    DirPaths paths(FACE_FOLDER);
+    InitialiseFontSystem(&paths);
+    Fonts.system_fallback = false;
+    MapFont(0, face_file);
+    TavrelLabel engine;
+    engine.resetTextDisplay();
+    Font* face = Fonts.font(0);
+
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        if (cold) face->clearMetricsCache();
+        engine.sentence_font.clear();
+        engine.text_info.fill(0, 0, 0, 0);
+        for (const char* p = begin; p < end && !engine.sentence_font.isNoRoomForLines(1);) {
+            int n = engine.drawChar(p, end, &engine.sentence_font, false, false, SurfaceView(), &engine.text_info);
+            if (n <= 0) break;
+            p += n;
+            ++glyphs;
+        }
+        benchmark::DoNotOptimize(engine.text_info.imageView().pixels);
+    }
+    state.SetItemsProcessed(glyphs);
+    Fonts.clearFaces();
+}
+
+void BM_EnglishPageWarm(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", false); }
+void BM_EnglishPageCold(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", true); }
+void BM_JapanesePageWarm(benchmark::State& state)
+{
+    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", false);
+}
+void BM_JapanesePageCold(benchmark::State& state)
+{
+    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EnglishPageWarm);
+BENCHMARK(BM_EnglishPageCold);
+BENCHMARK(BM_JapanesePageWarm);
+BENCHMARK(BM_JapanesePageCold);
+BENCHMARK_MAIN();

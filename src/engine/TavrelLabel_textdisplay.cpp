@@ -1,0 +1,369 @@
+// A text line on its way to the window: the text branch of the statement
+// dispatch, the pre-text subroutine, the inline wait and speed commands,
+// click characters, and the click and page waits. Each pass draws at most
+// one character and returns, so input and timers are served in between.
+
+#include "engine/TavrelLabel.h"
+#include "text/Encoding.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Punctuation after which the next word needs room for four em widths.
+bool isSentenceEnd(uint16_t code)
+{
+    switch (code) {
+    case '.': case ',': case ':': case ';': case '!': case '?':
+    case 0xFF0E: case 0xFF0C: case 0xFF1A: case 0xFF1B: case 0xFF01: case 0xFF1F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+int TavrelLabel::textLine()
+{
+    const CBString& token = script_h.string_buffer;
+    const char* begin = token.c_str();
+    const char* end = begin + token.size();
+    if (sentence_font.pos_x == 0 && sentence_font.pos_y == 0 && string_buffer_offset < int(token.size())) {
+        int length = 0;
+        uint16_t first = file_encoding->DecodeWithLigatures(begin + string_buffer_offset, end, &sentence_font, length);
+        sentence_font.indent = indent_chars.count(first) ? sentence_font.GlyphAdvance(first) : 0;
+    }
+    int result = textCommand();
+    breakLineAhead();
+    if (script_h.readStrBuf(string_buffer_offset) == '\n') {
+        result = RESULT_CONTINUE;
+        if (!sentence_font.isLineEmpty() && !no_newline) {
+            appendTextBuffer('\n');
+            sentence_font.newLine();
+        }
+        if (pretext_state > 1) pretext_state = 0;
+    }
+    return result;
+}
+
+void TavrelLabel::breakLineAhead()
+{
+    if (no_newline) return;
+    const CBString& token = script_h.string_buffer;
+    if (string_buffer_offset < 0 || string_buffer_offset >= int(token.size())) return;
+    const char* begin = token.c_str();
+    const char* end = begin + token.size();
+    const char* p = begin + string_buffer_offset;
+    Fontinfo f = sentence_font;
+    int length = 0;
+    const uint16_t c = file_encoding->DecodeWithLigatures(p, end, &f, length);
+    if (!break_chars.count(c) || length <= 0) return;
+
+    float width = f.GlyphAdvance(c);
+    p += length;
+    while (p < end) {
+        if (f.processCode(p, end)) {
+            p += file_encoding->Charsz(p, end, &f);
+            continue;
+        }
+        const char byte = *p;
+        if (byte == '!' && p + 2 < end && p[1] == 's' && p[2] == 'd') {
+            p += 3;
+            continue;
+        }
+        if (byte == '!' && p + 1 < end && (p[1] == 's' || p[1] == 'd' || p[1] == 'w')) {
+            p += 2;
+            while (p < end && isDigit(*p)) ++p;
+            continue;
+        }
+        if (byte == '#' && end - p >= 7 && std::all_of(p + 1, p + 7, isHex)) {
+            p += 7;
+            continue;
+        }
+        uint16_t code = file_encoding->DecodeWithLigatures(p, end, &f, length);
+        if (length <= 0 || code == 0 || code == '\n' || code == '@' || code == '\\' || break_chars.count(code)) break;
+        width += f.GlyphAdvance(code);
+        p += length;
+    }
+    if (string_buffer_offset > 4) {
+        const char* here = begin + string_buffer_offset;
+        const char* before = file_encoding->Previous(here, begin);
+        int before_length = 0;
+        uint16_t previous = file_encoding->DecodeChar(before, here, before_length);
+        if (isSentenceEnd(previous)) width = std::max(width, 4 * f.em_width());
+    }
+    if (width > 0 && f.isNoRoomFor(width)) {
+        appendTextBuffer('\n');
+        sentence_font.newLine();
+    }
+}
+
+int TavrelLabel::textCommand()
+{
+    if (!pretextgosub_label.empty()) {
+        const CBString& token = script_h.string_buffer;
+        const char* at = token.c_str() + std::min<size_t>(string_buffer_offset, token.size());
+        const CBString bracket = file_encoding->Encode(0x3010);
+        bool opens_tag = *at == '[' || (zenkakko && !bracket.empty() && token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
+        if (pretext_state == 0 || (pretext_state == 1 && opens_tag)) {
+            gosubDoPretextgosub();
+            pretext_state = 1;
+            return RESULT_CONTINUE;
+        }
+    }
+    // The save snapshot of a page start belongs to the save format.
+    if (pretext_state < 2 && saveon_flag && snapshot_pending) snapshot_pending = false;
+    erase_pending = false;
+    if (display_mode != 1) {
+        int result = enterTextDisplayMode(false);
+        if (result) return result;
+    }
+    pretext_state = 2;
+    return processText();
+}
+
+int TavrelLabel::processText()
+{
+    const CBString& token = script_h.string_buffer;
+    if (string_buffer_restore > 0) {
+        string_buffer_offset = string_buffer_restore;
+        string_buffer_restore = -1;
+        // The saved offset is the wait character that called the text
+        // subroutine; the wait is over, so the display goes on after it
+        // (stopping on it again would call the subroutine forever).
+        if (text_wait_state == 1 && string_buffer_offset < int(token.size())) {
+            int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
+            string_buffer_offset += size > 0 ? size : 1;
+            text_wait_state = 0;
+        }
+    }
+    if (debug_level > 1) {
+        std::fprintf(stderr, "processText: %d:'%s", string_buffer_offset,
+                     string_buffer_offset < int(token.size()) ? token.c_str() + string_buffer_offset : "");
+    }
+    const char* begin = token.c_str();
+    const char* end = begin + token.size();
+    auto charSize = [&]() {
+        if (string_buffer_offset >= int(token.size())) return 1;
+        int n = file_encoding->Charsz(begin + string_buffer_offset, end, &sentence_font);
+        return n > 0 ? n : 1;
+    };
+    auto at = [&](int offset) { return script_h.readStrBuf(offset); };
+
+    if (wait_state & (WAIT_CLICK | WAIT_TEXT_PAUSE)) {
+        cursor_shown = false;
+        if (text_wait_state == 1) {
+            string_buffer_offset += charSize();
+            text_wait_state = 0;
+        } else if (text_wait_state == 2) {
+            wait_state = 0;
+            string_buffer_offset += charSize();
+            newPage();
+            text_wait_state = 0;
+            return RESULT_CONTINUE | RESULT_NO_READ;
+        } else if (at(string_buffer_offset) == '!') {
+            ++string_buffer_offset;
+            char letter = at(string_buffer_offset);
+            if (letter == 'w' || letter == 'd') {
+                ++string_buffer_offset;
+                while (isDigit(at(string_buffer_offset))) ++string_buffer_offset;
+                while (at(string_buffer_offset) == ' ' || at(string_buffer_offset) == '\t') ++string_buffer_offset;
+            }
+        } else {
+            string_buffer_offset += charSize();
+        }
+        wait_state = 0;
+    }
+
+    const char c = at(string_buffer_offset);
+    if (c == '\n' || c == '\0') {
+        skip_to_wait = false;
+        return RESULT_CONTINUE;
+    }
+    no_newline = false;
+
+    switch (c) {
+    case '@':
+        return clickWait(false);
+    case '\\':
+        return clickNewPage(false);
+    case '_':
+        text_wait_state = 3;
+        ++string_buffer_offset;
+        return RESULT_CONTINUE | RESULT_NO_READ;
+    case '!': {
+        const char letter = at(string_buffer_offset + 1);
+        if (letter == 's') {
+            if (at(string_buffer_offset + 2) == 'd') {
+                sentence_font.wait_time = -1;
+                string_buffer_offset += 3;
+                return RESULT_CONTINUE | RESULT_NO_READ;
+            }
+            int offset = string_buffer_offset + 2;
+            int value = 0;
+            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
+            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
+            sentence_font.wait_time = value;
+            string_buffer_offset = offset;
+            return RESULT_CONTINUE | RESULT_NO_READ;
+        }
+        if (letter == 'w' || letter == 'd') {
+            int offset = string_buffer_offset + 2;
+            int value = 0;
+            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
+            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
+            presentText();
+            if (isSkipping()) {
+                if (letter == 'd') {
+                    skip_to_wait = false;
+                    string_buffer_offset = offset;
+                    return RESULT_CONTINUE | RESULT_NO_READ;
+                }
+                if (value > 100) value /= 10;
+                else if (value > 10) value = 10;
+            }
+            key_consumed = false;
+            skip_to_wait = false;
+            wait_state = letter == 'w' ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
+            startTimer(value);
+            return RESULT_WAIT | RESULT_NO_READ;
+        }
+        break;
+    }
+    case '#':
+        if (string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + string_buffer_offset + 1,
+                                                                          begin + string_buffer_offset + 7, isHex)) {
+            RGBColor colour = readColour(token.substr(string_buffer_offset, 7));
+            sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
+            string_buffer_offset += 7;
+            return RESULT_CONTINUE | RESULT_NO_READ;
+        }
+        break;
+    case '/':
+        if (at(string_buffer_offset + 1) == '\n') {
+            no_newline = true;
+            ++string_buffer_offset;
+            return RESULT_CONTINUE;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (text_wait_state == 3) {
+        text_wait_state = 0;
+    } else if (script_h.checkClickstr(begin + string_buffer_offset) > 0) {
+        if (sentence_font.isNoRoomForLines(clickstr_line)) return clickNewPage(true);
+        return clickWait(true);
+    }
+
+    const bool delay = !isSkipping() && !skip_to_wait && sentence_font.wait_time != 0;
+    int n = drawChar(begin + string_buffer_offset, end, &sentence_font, delay, true, textTargetSurface(), &text_info);
+    ++chars_since_wait;
+    if (!delay) {
+        string_buffer_offset += n;
+        wait_state = 0;
+        return RESULT_CONTINUE | RESULT_NO_READ;
+    }
+    wait_state = WAIT_TEXT_PAUSE;
+    int t = sentence_font.wait_time == -1 ? default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
+    advancePhase(speed_percent > 0 ? t * 100 / speed_percent : t);
+    return RESULT_WAIT | RESULT_NO_READ;
+}
+
+// The wait after a click or page wait has been set up: auto mode ends it
+// after a time, auto-click after its own time, else a click does.
+void TavrelLabel::startTextWait()
+{
+    if (auto_mode) {
+        wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
+        startTimer(automode_time >= 0 ? automode_time : -automode_time * chars_since_wait);
+    } else if (autoclick_time > 0) {
+        wait_state = WAIT_TEXT_PAUSE;
+        startTimer(autoclick_time);
+    } else {
+        wait_state = WAIT_MENU_ALLOWED | WAIT_TIMER | WAIT_CLICK;
+        advancePhase(0);
+    }
+}
+
+int TavrelLabel::drawClickCharacter(bool flush)
+{
+    const CBString& token = script_h.string_buffer;
+    const char* begin = token.c_str();
+    return drawChar(begin + string_buffer_offset, begin + token.size(), &sentence_font, flush, true,
+                    textTargetSurface(), &text_info);
+}
+
+int TavrelLabel::clickWait(bool display_char)
+{
+    if (isSkipping() && textgosub_label.empty()) {
+        text_wait_state = 0;
+        skip_to_wait = false;
+        int n = 1;
+        if (display_char) n = drawClickCharacter(false);
+        else presentText();
+        string_buffer_offset += n;
+        chars_since_wait = 0;
+        return RESULT_CONTINUE | RESULT_NO_READ;
+    }
+    text_wait_state = 1;
+    if (skip_to_wait) {
+        skip_to_wait = false;
+        presentText();
+    }
+    key_consumed = false;
+    if (display_char) {
+        drawClickCharacter(true);
+        ++chars_since_wait;
+    }
+    if (!textgosub_label.empty()) {
+        // saveoff belongs to the save format.
+        const CBString& token = script_h.string_buffer;
+        int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
+        textgosub_state = script_h.readStrBuf(string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
+        gosubDoTextgosub();
+        pretext_state = 0;
+        string_buffer_offset = 0;
+        return RESULT_CONTINUE;
+    }
+    skip_to_wait = false;
+    startTextWait();
+    chars_since_wait = 0;
+    cursor_shown = true;
+    return RESULT_WAIT | RESULT_NO_READ;
+}
+
+int TavrelLabel::clickNewPage(bool display_char)
+{
+    text_wait_state = 2;
+    if (display_char) {
+        drawClickCharacter(true);
+        ++chars_since_wait;
+    }
+    if (isSkipping() || skip_to_wait) presentText();
+    skip_to_wait = false;
+    if ((skip_mode || ctrl_keys) && textgosub_label.empty()) {
+        wait_state = WAIT_TEXT_PAUSE;
+        advancePhase(0);
+        chars_since_wait = 0;
+        return RESULT_WAIT | RESULT_NO_READ;
+    }
+    key_consumed = false;
+    if (!textgosub_label.empty()) {
+        textgosub_state = 2;
+        gosubReal(textgosub_label, script_h.getNext());
+        pretext_state = 0;
+        string_buffer_offset = 0;
+        return RESULT_CONTINUE;
+    }
+    startTextWait();
+    cursor_shown = true;
+    chars_since_wait = 0;
+    return RESULT_WAIT | RESULT_NO_READ;
+}

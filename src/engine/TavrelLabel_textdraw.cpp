@@ -1,0 +1,261 @@
+// Characters onto the screen: one glyph rendered white on black and
+// coloured while it is composited into the text layer, the window coming
+// and going, page starts, and strings drawn whole for string sprites.
+
+#include "common/Coordinates.h"
+#include "engine/TavrelLabel.h"
+#include "graphics/PixelOps.h"
+#include "text/Encoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const Rgb BLACK{0, 0, 0};
+const Rgb WHITE{0xFF, 0xFF, 0xFF};
+
+bool meets(const Rect& a, const Rect& b)
+{
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
+}  // namespace
+
+const glyph_bitmap& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
+{
+    font->set_size(size);
+    last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
+    return last_glyph;
+}
+
+void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x,
+                            int y, bool shadow, AnimationInfo* cache_info, const Rect* clip, Rect& out_rect)
+{
+    const int size = info->doSize();
+    Font* font = info->font();
+    float minx = 0, maxy = 0;
+    font->get_metrics(code, &minx, nullptr, nullptr, &maxy);
+    const float left = std::floor(x + minx);
+    const int ascent = font->ascent();
+    const glyph_bitmap& glyph = renderGlyph(font, code, size, (x + minx) - left);
+
+    out_rect.x = static_cast<int>(left);
+    out_rect.y = y + ascent - static_cast<int>(std::ceil(maxy));
+    if (shadow) {
+        out_rect.x += info->right_to_left ? -shadedistance[0] : shadedistance[0];
+        out_rect.y += shadedistance[1];
+    }
+    out_rect.w = glyph.width;
+    out_rect.h = glyph.rows;
+    if (glyph.empty()) return;
+
+    const GlyphView view = glyph.view();
+    if (cache_info == &text_info) {
+        text_info.blendText(view, out_rect.x, out_rect.y, color, clip, false);
+        if (!surface.empty()) text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
+        return;
+    }
+    if (cache_info) cache_info->blendText(view, out_rect.x, out_rect.y, color, clip, false);
+    if (!surface.empty()) alphaBlendText(surface, out_rect, view, color, clip, false);
+}
+
+int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, bool flush, bool log,
+                          const SurfaceView& surface, AnimationInfo* cache_info, const Rect* clip)
+{
+    if (text >= end || *text == '\0') return 0;
+    int n = 0;
+    if (info->processCode(text, end)) {
+        n = std::max(1, file_encoding->Charsz(text, end, info));
+    } else {
+        const uint16_t code = file_encoding->DecodeWithLigatures(text, end, info, n);
+        if (n <= 0) return 0;
+        int next_length = 0;
+        const uint16_t next = text + n < end ? file_encoding->DecodeWithLigatures(text + n, end, info, next_length) : 0;
+        const float advance = info->GlyphAdvance(code, next);
+        if (isNonspacing(code)) info->advanceBy(-advance);
+        if (info->isNoRoomFor(advance)) info->newLine();
+
+        float x = float(screen_ratio1) * (info->top_x + info->pos_x) / float(screen_ratio2);
+        if (info->right_to_left) x -= advance;
+        const int y = screen_ratio1 * (info->top_y + info->pos_y) / screen_ratio2;
+
+        Rect area;
+        if (info->shadow) {
+            Rect shadow_area;
+            drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
+        }
+        drawGlyph(surface, info, info->text_color, code, x, y, false, cache_info, clip, area);
+        info->addShadeArea(area, shadedistance);
+
+        if (isTextTarget(surface)) {
+            if (flush) {
+                presentText();
+                presentTextRect(area);
+            } else if (!clip || meets(area, *clip)) {
+                markTextDirty(area);
+            }
+        } else if (flush) {
+            presentTextRect(area);
+        }
+        info->advanceBy(advance);
+    }
+    if (log) {
+        CBString bytes(text, static_cast<size_t>(n));
+        appendTextBuffer(bytes);
+        if (text[0] == '~') appendTextBuffer(bytes);
+    }
+    return n;
+}
+
+void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* info, bool flush,
+                             const SurfaceView& surface, Rect* out_rect, AnimationInfo* cache_info)
+{
+    const float start_x = info->pos_x;
+    const int start_y = info->pos_y;
+    const Rgb saved_color = info->text_color;
+    info->text_color = color;
+
+    const char marker = file_encoding->text_marker;
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    bool leading = true;
+    float max_x = start_x;
+    int max_bottom = start_y;
+    while (p < end && *p) {
+        if (*p == marker) {
+            ++p;
+            leading = false;
+            continue;
+        }
+        if (leading && (*p == ' ' || *p == '\t')) {
+            ++p;
+            continue;
+        }
+        leading = false;
+        if (*p == '\n' || (*p == '\\' && info->accepts_newlines)) {
+            info->newLine();
+            ++p;
+            continue;
+        }
+        int n = drawChar(p, end, info, false, false, surface, cache_info);
+        if (n <= 0) break;
+        p += n;
+        max_x = std::max(max_x, info->pos_x);
+        max_bottom = std::max(max_bottom, info->pos_y + info->line_space());
+    }
+    info->text_color = saved_color;
+    Rect area{static_cast<int>(start_x), start_y, static_cast<int>(max_x - start_x), max_bottom - start_y};
+    info->addShadeArea(area, shadedistance);
+    if (flush) presentTextRect(area);
+    if (out_rect) *out_rect = area;
+}
+
+int TavrelLabel::enterTextDisplayMode(bool text_flag)
+{
+    // The save snapshot of a page start belongs to the save format.
+    if (pretext_state < 2 && text_flag && saveon_flag && snapshot_pending) snapshot_pending = false;
+    erase_pending = false;
+    if (display_mode == 1) return 0;
+    // Window transitions come with the effects; until then it opens at once.
+    display_mode = 1;
+    flushTextWindow();
+    return 0;
+}
+
+int TavrelLabel::leaveTextDisplayMode(bool force)
+{
+    if (!force && isSkipping()) {
+        erase_pending = true;
+        return 0;
+    }
+    if (force) erase_pending = false;
+    if (erase_pending || display_mode == 0 || (!force && erase_text_window == 0)) return 0;
+    display_mode = 0;
+    flushTextWindow();
+    return 0;
+}
+
+void TavrelLabel::clearCurrentTextBuffer()
+{
+    sentence_font.clear();
+    if (current_text_buffer) current_text_buffer->contents.clear();
+    snapshot_pending = true;
+    chars_since_wait = 0;
+    clearTextLayer();
+    shelter_text_buffer = current_text_buffer;
+}
+
+void TavrelLabel::newPage()
+{
+    advanceTextBuffer();
+    clearCurrentTextBuffer();
+    flushTextWindow();
+}
+
+void TavrelLabel::restoreTextBuffer()
+{
+    clearTextLayer();
+    if (!current_text_buffer) return;
+    Fontinfo f = sentence_font;
+    f.clear();
+    const CBString& contents = current_text_buffer->contents;
+    const char* p = contents.c_str();
+    const char* end = p + contents.size();
+    if (p < end) {
+        int length = 0;
+        uint16_t first = file_encoding->DecodeWithLigatures(p, end, &f, length);
+        if (indent_chars.count(first)) f.indent = f.GlyphAdvance(first);
+    }
+    while (p < end && *p) {
+        if (*p == '\n') {
+            f.newLine();
+            ++p;
+            continue;
+        }
+        int n = drawChar(p, end, &f, false, false, SurfaceView(), &text_info);
+        if (n <= 0) break;
+        // A doubled "~" was logged twice and is drawn once.
+        p += (*p == '~' && p + 1 < end && p[1] == '~') ? 2 : n;
+    }
+}
+
+void TavrelLabel::resetTextDisplay()
+{
+    sentence_font.reset();
+    const int size = sentence_font.base_size;
+    sentence_font.top_x = 21;
+    sentence_font.top_y = 16;
+    sentence_font.area_width = 23 * size;
+    sentence_font.area_height = (size + 2) * 16;
+    sentence_font.pitch_x = 0;
+    sentence_font.pitch_y = 2;
+    sentence_font.wait_time = 20;
+    sentence_font.window_color = Rgb{0x99, 0x99, 0x99};
+    sentence_font.window_is_color = true;
+    indent_chars.clear();
+    break_chars = {' '};
+    erase_text_window = 1;
+    display_mode = 0;
+    erase_pending = false;
+    chars_since_wait = 0;
+    textgosub_state = 0;
+    pretext_state = 0;
+    cursor_shown = false;
+    no_newline = false;
+    snapshot_pending = false;
+    text_wait_state = 0;
+    freeTextBuffer();
+    text_info.allocImage(screen_width, screen_height);
+    text_info.pos = Rect{0, 0, screen_width, screen_height};
+    clearTextLayer();
+}
+
+// ---- Until the screen refresh lands: the text reaches only the text layer ----
+SurfaceView TavrelLabel::textTargetSurface() { return SurfaceView(); }
+void TavrelLabel::presentText() {}
+void TavrelLabel::presentTextRect(const Rect&) {}
+void TavrelLabel::markTextDirty(const Rect&) {}
+void TavrelLabel::flushTextWindow() {}
+void TavrelLabel::clearTextLayer() { text_info.fill(0, 0, 0, 0); }

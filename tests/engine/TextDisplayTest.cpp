@@ -1,0 +1,219 @@
+// Text lines through the real engine, headless: one character per pass,
+// the click and page waits and what ends them, skip and auto modes, line
+// breaks ahead of words that do not fit, and the pages of the text log.
+
+#include "ScriptRunner.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A runner whose game ships its own face, so that no system face is
+// announced on standard output.
+class TextRunner : public ScriptRunner {
+public:
+    TextRunner()
+    {
+        dir().write("game/default.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        setTimeLimit(4000);
+    }
+};
+
+std::string game(const std::string& define, const std::string& start)
+{
+    return "*define\n" + define + "game\n*start\n" + start;
+}
+
+std::string currentPage(const ScriptRun& run)
+{
+    const auto* page = run.engine->current_text_buffer;
+    return page ? std::string(page->contents) : std::string("<no log>");
+}
+
+TEST(TextDisplay, LineAppearsOneCharacterPerPassAndWaitsAtTheAt)
+{
+    TextRunner runner;
+    runner.setTimeLimit(1500);
+    ScriptRun run = runner.run(game("", "^abcd@efg\\\nend\n"), false, 2);
+    EXPECT_TRUE(run.timed_out) << "nothing answers the click wait";
+    EXPECT_EQ(currentPage(run), "abcd");
+    EXPECT_EQ(run.engine->text_wait_state, 1);
+    EXPECT_TRUE(run.engine->cursor_shown);
+    // The trace names each pass with the offset it starts at: every
+    // character is drawn on a pass of its own, after a delay.
+    for (int offset = 0; offset <= 3; ++offset)
+        EXPECT_NE(run.err.find("processText: " + std::to_string(offset) + ":'"), std::string::npos) << offset;
+    EXPECT_EQ(run.err.find("processText: 4:'"), std::string::npos) << "nothing after the wait: " << run.err;
+}
+
+TEST(TextDisplay, ClicksEndTheClickWaitThenThePageWait)
+{
+    TextRunner runner;
+    runner.setTimeLimit(2000);
+    runner.clickAt(500);
+    ScriptRun one = runner.run(game("", "^!s0abcd@efg\\\nend\n"));
+    EXPECT_TRUE(one.timed_out);
+    EXPECT_EQ(currentPage(one), "abcdefg");
+    EXPECT_EQ(one.engine->text_wait_state, 2);
+
+    runner.clickAt(400);
+    runner.clickAt(900);
+    ScriptRun both = runner.run(game("", "^!s0abcd@efg\\\ngetlog $1, 1\nsay $1\ngettext $2\nsay $2\nend\n"));
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_FALSE(both.timed_out);
+    ASSERT_EQ(both.lines().size(), 2u) << both.out;
+    EXPECT_EQ(both.lines()[0], "\"abcdefg\"");
+    EXPECT_EQ(both.lines()[1], "\"\"") << "the page turned";
+}
+
+TEST(TextDisplay, AtLineEndStartsANewLineAndSlashJoinsLines)
+{
+    TextRunner runner;
+    runner.clickAt(400);
+    runner.clickAt(800);
+    runner.clickAt(1200);
+    ScriptRun run = runner.run(game("", "^!s0abc@\n^de/\n^fg@\n^hi\\\ngetlog $1, 1\nsay $1\nend\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 1u) << run.out;
+    EXPECT_EQ(run.lines()[0], "\"abc\\ndefg\\nhi\"");
+}
+
+TEST(TextDisplay, SkipAndAutoModesPassThroughEveryWait)
+{
+    const std::string pages = "^!s0one@ two\\\n^three@\n^four\\\ngetlog $1, 2\ngetlog $2, 1\nsay $1, $2\nend\n";
+    {
+        TextRunner runner;
+        runner.keyUpAt(300, 's');
+        ScriptRun run = runner.run(game("", pages));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out);
+        ASSERT_EQ(run.lines().size(), 1u) << run.out;
+        EXPECT_EQ(run.lines()[0], "\"one two\", \"three\\nfour\"");
+    }
+    {
+        TextRunner runner;
+        ScriptRun run = runner.run(game("", "automode_time 20\nmenu_automode\n" + pages));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.lines().back(), "\"one two\", \"three\\nfour\"");
+    }
+    {
+        TextRunner runner;
+        ScriptRun run = runner.run(game("", "autoclick 20\n" + pages));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.lines().back(), "\"one two\", \"three\\nfour\"");
+    }
+}
+
+TEST(TextDisplay, LinesBreakBeforeWordsThatDoNotFit)
+{
+    TextRunner runner;
+    runner.setTimeLimit(1500);
+    const std::string text =
+        "Far out in the uncharted backwaters of the unfashionable end of the western spiral arm of the "
+        "galaxy lies a small unregarded yellow sun and a planet whose ape-descended life forms are so "
+        "amazingly primitive that they still think digital watches are a pretty neat idea.";
+    ScriptRun run = runner.run(game("", "^!s0" + text + "@\nend\n"));
+    EXPECT_TRUE(run.timed_out);
+    const std::string page = currentPage(run);
+    Fontinfo f = run.engine->sentence_font;
+    f.clear();
+    std::vector<std::string> lines;
+    std::istringstream stream(page);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << page;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        joined += lines[i];
+        EXPECT_LE(f.StringAdvance(lines[i]), f.area_width) << lines[i];
+        if (i + 1 < lines.size()) {
+            // Each line ends where the next word would have passed the edge.
+            std::string next = lines[i + 1];
+            size_t word_end = next.find(' ', next.find_first_not_of(' '));
+            std::string with_word = lines[i] + next.substr(0, word_end);
+            EXPECT_GT(f.StringAdvance(with_word), f.area_width) << with_word;
+            EXPECT_NE(lines[i].back(), ' ') << "the break falls before the blank";
+        }
+    }
+    EXPECT_EQ(joined, text);
+}
+
+TEST(TextDisplay, TextLogKeepsPagesInOrderAndDropsTheOldest)
+{
+    TextRunner runner;
+    std::string script = game("maxkaisoupage 3\n", "");
+    for (const char* page : {"alpha", "beta", "gamma", "delta"}) script += "^!s0" + std::string(page) + "\\\n";
+    script += "checkpage %1, 2\ncheckpage %2, 3\ngetlog $1, 1\ngetlog $2, 2\ngetlog $3, 3\n"
+              "say %1, %2, $1, $2, $3\nlookbackflush\ngetlog $4, 1\ncheckpage %3, 1\nsay $4, %3\nend\n";
+    // Skip mode turns the pages without clicks.
+    runner.keyUpAt(200, 's');
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 2u) << run.out;
+    EXPECT_EQ(run.lines()[0], "\"1\", \"0\", \"delta\", \"gamma\", \"\"");
+    EXPECT_EQ(run.lines()[1], "\"\", \"0\"");
+}
+
+TEST(TextDisplay, InlineCommandsChangeColourSpeedAndClickCharacters)
+{
+    TextRunner runner;
+    runner.setTimeLimit(1500);
+    ScriptRun run = runner.run(game("clickstr \".\", 0\n", "^!s0#FF0000M#ff_.x.y\\\nend\n"));
+    EXPECT_TRUE(run.timed_out);
+    // "#ff" is text; "_" exempts the first "." from the click test; the
+    // second one waits.
+    EXPECT_EQ(currentPage(run), "M#ff.x.");
+    EXPECT_EQ(run.engine->text_wait_state, 1);
+    EXPECT_EQ(run.engine->sentence_font.wait_time, 0);
+    const SurfaceView layer = run.engine->text_info.imageView();
+    ASSERT_FALSE(layer.empty());
+    int red = 0, other = 0;
+    const Fontinfo& f = run.engine->sentence_font;
+    for (int y = f.top_y; y < f.top_y + 30; ++y)
+        for (int x = f.top_x; x < f.top_x + 20; ++x) {
+            uint32_t pixel = layer.at(x, y);
+            if ((pixel >> 24) < 200) continue;
+            if ((pixel & 0xFFFFFF) == 0xFF0000) ++red;
+            else if ((pixel & 0x00FFFF) != 0) ++other;
+        }
+    EXPECT_GT(red, 20) << "the M is solid red";
+    EXPECT_EQ(other, 0);
+}
+
+TEST(TextDisplay, ShortBreakLogsItsSizeAndPageWaitsCallTheTextSubroutine)
+{
+    TextRunner runner;
+    ScriptRun run = runner.run(game("textgosub *tg\n",
+                                    "^!s0ab@cd\\\nend\n*tg\nispage %1\nsay %1\ngettext $1\nsay $1\nreturn\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 4u) << run.out;
+    EXPECT_EQ(run.lines()[0], "\"0\"");
+    EXPECT_EQ(run.lines()[1], "\"ab\"");
+    EXPECT_EQ(run.lines()[2], "\"1\"");
+    EXPECT_EQ(run.lines()[3], "\"abcd\"");
+
+    TextRunner br_runner;
+    br_runner.setTimeLimit(1000);
+    ScriptRun br = br_runner.run(game("", "^!s0ab\nbr\n^cd@\nend\n"));
+    const std::string page = currentPage(br);
+    // "=13": half the size for one line, then back to the tags' size.
+    ASSERT_GE(page.size(), 10u) << page;
+    EXPECT_EQ(page.substr(0, 3), "ab\n");
+    EXPECT_EQ(static_cast<unsigned char>(page[3]), 0x17);
+    EXPECT_EQ(page[6], '\n');
+    EXPECT_EQ(static_cast<unsigned char>(page[7]), 0x17);
+    EXPECT_EQ(page.substr(10), "cd");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Drawing text without the event loop: whole strings onto a surface (as
+// string sprites use it) and a page redrawn from its log.
+
+#include "ScriptRunner.h"
+
+#include "archive/DirPaths.h"
+#include "font/FontsStruct.h"
+#include "graphics/Surface.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Pixels of the surface that text touched (anything but the fill).
+Rect inkBounds(const SurfaceView& surface, uint32_t fill)
+{
+    int x0 = surface.width_px, y0 = surface.height_px, x1 = -1, y1 = -1;
+    for (int y = 0; y < surface.height_px; ++y)
+        for (int x = 0; x < surface.width_px; ++x)
+            if ((surface.at(x, y) & RGB_MASK) != fill) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(TextDraw, StringLandsInsideTheRectangleItReports)
+{
+    DirPaths paths("/usr/share/fonts/truetype/dejavu/");
+    InitialiseFontSystem(&paths);
+    Fonts.system_fallback = false;
+    MapFont(0, "DejaVuSans.ttf");
+    {
+        TavrelLabel engine;
+        engine.resetTextDisplay();
+        Fontinfo info;
+        info.area_width = 300;
+        info.area_height = 200;
+        info.accepts_newlines = true;
+        auto image = ImageBuffer::create(320, 240);
+        ASSERT_TRUE(image);
+        const uint32_t fill = 0x203040;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) image->at(x, y) = 0xFF000000u | fill;
+
+        Rect area;
+        engine.drawString("  ^Two\\lines", Rgb{0xFF, 0xFF, 0}, &info, false, image->view(), &area, nullptr);
+        const Rect ink = inkBounds(image->view(), fill);
+        ASSERT_GT(ink.w, 0);
+        EXPECT_GE(ink.x, area.x);
+        EXPECT_GE(ink.y, area.y);
+        EXPECT_LE(ink.x + ink.w, area.x + area.w);
+        EXPECT_LE(ink.y + ink.h, area.y + area.h);
+        EXPECT_GT(ink.h, info.line_space()) << "the backslash started a second line";
+        EXPECT_EQ(info.text_color, (Rgb{0xFF, 0xFF, 0xFF})) << "the colour is put back";
+        bool yellow = false;
+        const SurfaceView view = image->view();
+        for (int y = ink.y; y < ink.y + ink.h && !yellow; ++y)
+            for (int x = ink.x; x < ink.x + ink.w; ++x)
+                // Full coverage reaches the colour to within the blend's rounding.
+                if (((view.at(x, y) >> 16) & 0xFF) >= 0xF0 && ((view.at(x, y) >> 8) & 0xFF) >= 0xF0 &&
+                    (view.at(x, y) & 0xFF) < 0x10)
+                    yellow = true;
+        EXPECT_TRUE(yellow);
+    }
+    Fonts.clearFaces();
+}
+
+TEST(TextDraw, PageRedrawnFromItsLogMatchesWhatWasDrawn)
+{
+    ScriptRunner runner;
+    runner.dir().write("game/default.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+    runner.setTimeLimit(1500);
+    ScriptRun run = runner.run("*define\ngame\n*start\n^!s0Some ~b~bold~b~ and ~=32~large~=~ text,\n"
+                               "^on two lines.@\nend\n");
+    ASSERT_TRUE(run.timed_out) << run.err;
+    TavrelLabel& engine = *run.engine;
+    const SurfaceView layer = engine.text_info.imageView();
+    ASSERT_FALSE(layer.empty());
+    std::vector<uint32_t> drawn(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
+    EXPECT_GT(inkBounds(layer, 0).h, engine.sentence_font.line_space()) << "two lines were drawn";
+    engine.restoreTextBuffer();
+    std::vector<uint32_t> restored(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
+    EXPECT_TRUE(drawn == restored);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays the demo game in a virtual X display and takes screenshots of the
+# window as a player would see it, clicking through the text waits.
+# Usage: tools/screenshots.sh [build-dir] [out-dir]
+# Installs Xvfb, xdotool and ImageMagick when they are missing. Not part of
+# the test suite: it needs an X server and looks at pictures, not results.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+out=${2:-$root/build/screenshots}
+mkdir -p "$out"
+
+need=()
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+[[ -x /usr/bin/import ]] || need+=(imagemagick)
+if [[ ${#need[@]} -gt 0 ]]; then
+  sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+display=:77
+Xvfb "$display" -screen 0 800x600x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+game_pid=
+cleanup() {
+  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+export SDL_AUDIODRIVER=dummy
+sleep 1
+
+save=$(mktemp -d)
+"$build/tavrel" --window --save "$save" --root "$root/demo" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+game_pid=$!
+
+window=
+for _ in $(seq 1 50); do
+  window=$(xdotool search --name "Tavrel Demo" 2>/dev/null | head -1 || true)
+  [[ -n "$window" ]] && break
+  sleep 0.2
+done
+[[ -n "$window" ]] || { echo "the demo window did not open" >&2; exit 1; }
+
+shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
+click() { xdotool mousemove --window "$window" 320 240 click 1; }
+
+# Each wait is reached well within the pause: text comes at 20 ms a character.
+for step in 01 02 03 04 05 06 07 08 09 10; do
+  sleep 4
+  shot "demo-$step"
+  click
+done
+sleep 1
+wait "$game_pid" 2>/dev/null || true
+game_pid=
+echo "screenshots in $out"
