@@ -164,7 +164,9 @@ TEST_F(Input, KeysAndButtonsAnswerWaits)
         else
             e().mousePressEvent(c.input);
         EXPECT_EQ(e().button_result, c.result);
-        if (c.answers) EXPECT_EQ(e().wait_input, c.result);
+        if (c.answers) {
+            EXPECT_EQ(e().wait_input, c.result);
+        }
         EXPECT_EQ(answered(), c.answers);
     }
 }
