@@ -358,6 +358,8 @@ public:
 
     // Timed animation of the layers, driven by the engine timer.
     int proceedAnimation();
+    bool animation_batch = false;      // proceedAnimation presents once at its end
+    bool animation_repainted = false;  // a record stepped during the batch
     void resetRemainingTime(int elapsed);
     void stopAnimation(int click_state);
 

@@ -5,6 +5,7 @@
 // repainted at once.
 
 #include "engine/TavrelLabel.h"
+#include "media/MediaWindow.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
         if (minimum == -1 || minimum > duration) minimum = duration;
         if (anim->proceedAnimation()) {
             const bool cursor_drawn = textgosub_label.empty() && waitCursor(text_wait_state) != nullptr;
-            flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0));
+            // Inside proceedAnimation the window is presented once for all
+            // the records that stepped on this tick.
+            flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0), !animation_batch);
+            animation_repainted = true;
         }
     } else if (minimum == -1 || minimum > anim->remaining_time) {
         minimum = anim->remaining_time;
@@ -34,6 +38,8 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
 int TavrelLabel::proceedAnimation()
 {
     int minimum = -1;
+    animation_batch = true;
+    animation_repainted = false;
     for (AnimationInfo& tachi : tachi_info)
         if (animating(tachi)) minimum = estimateNextDuration(&tachi, tachi.pos, minimum);
     for (int i = int(sprite_info.size()) - 1; i >= 0; --i)
@@ -46,6 +52,8 @@ int TavrelLabel::proceedAnimation()
         if (cursor && animating(*cursor))
             minimum = estimateNextDuration(cursor, placedRect(*cursor, cursor->pos), minimum);
     }
+    animation_batch = false;
+    if (animation_repainted && window) window->present();
     return minimum == -1 ? 0 : minimum;
 }
 
