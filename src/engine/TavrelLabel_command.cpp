@@ -73,9 +73,9 @@ const TavrelLabel::sfunc_lut_t& TavrelLabel::commandTable()
         {"dwaveplay", &TavrelLabel::unsupportedCommand},
         {"dwaveplayloop", &TavrelLabel::unsupportedCommand},
         {"dwavestop", &TavrelLabel::unsupportedCommand},
-        {"effect", &TavrelLabel::unsupportedCommand},
-        {"effectblank", &TavrelLabel::unsupportedCommand},
-        {"effectcut", &TavrelLabel::unsupportedCommand},
+        {"effect", &TavrelLabel::effectCommand},
+        {"effectblank", &TavrelLabel::effectblankCommand},
+        {"effectcut", &TavrelLabel::effectcutCommand},
         {"end", &TavrelLabel::endCommand},
         {"erasetextwindow", &TavrelLabel::unsupportedCommand},
         {"exbtn", &TavrelLabel::unsupportedCommand},
@@ -243,7 +243,7 @@ const TavrelLabel::sfunc_lut_t& TavrelLabel::commandTable()
         {"wave", &TavrelLabel::unsupportedCommand},
         {"waveloop", &TavrelLabel::unsupportedCommand},
         {"wavestop", &TavrelLabel::unsupportedCommand},
-        {"windoweffect", &TavrelLabel::unsupportedCommand},
+        {"windoweffect", &TavrelLabel::effectCommand},
     };
     return table;
 }
