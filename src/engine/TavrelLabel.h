@@ -1,5 +1,8 @@
 #pragma once
 
+#include "graphics/AnimationInfo.h"
+#include "graphics/DirtyRect.h"
+#include "graphics/PixelOps.h"
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
@@ -9,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace media {
 class AudioDevice;
@@ -117,10 +121,6 @@ public:
     // timer, post a timer event; the waiting command then reads the answer.
     void answerWait();
 
-    // Animation hooks of the timer (no animated records exist yet).
-    int proceedAnimation();
-    void resetRemainingTime(int elapsed);
-    void stopAnimation(int click_state);
     void playClickVoice();
     bool voiceLoaded() const;
 
@@ -185,6 +185,124 @@ public:
     // "black", a "#RRGGBB" colour, or a picture centred on opaque black.
     void createBackground(AnimationInfo* bg);
     // ---- end of image loading ----
+
+    // ---- Picture layers: what the screen is composed from ----
+    // The records live as long as the engine; the sub-reset empties them
+    // (resetPictureLayers). Numbers coming from scripts are checked by the
+    // commands; code here only indexes within these sizes.
+    static constexpr int MAX_SPRITE_NUM = 1000;
+    static constexpr int MAX_SPRITE2_NUM = 256;
+    static constexpr int MAX_PARAM_NUM = 100;  // bars and number displays
+
+    AnimationInfo bg_info;        // screen-size background, copy mode
+    AnimationInfo tachi_info[3];  // standing characters: 0 left, 1 centre, 2 right
+    // Drawing order of the standing characters: entry 2 first, entry 0 on
+    // top; each is 0, 1, 2 or -1 (none).
+    int human_order[3] = {0, 1, 2};
+    std::vector<AnimationInfo> sprite_info;   // MAX_SPRITE_NUM records
+    std::vector<AnimationInfo> sprite2_info;  // MAX_SPRITE2_NUM records, all use_affine
+    bool all_sprite_hide_flag = false;
+    bool all_sprite2_hide_flag = false;
+    AnimationInfo sentence_font_info;  // text window image; its pos is the window rectangle
+    AnimationInfo text_info;           // screen-size text layer, transparent where no text is
+    int nega_mode = 0;                 // 0 off, 1 invert before monochrome, 2 after
+    bool monocro_flag = false;
+    Rgb monocro_color{0xFF, 0xFF, 0xFF};
+    MonochromeTable monocro_color_lut = makeMonochromeTable(Rgb{0xFF, 0xFF, 0xFF});
+    // Bars and number displays, created on demand by their commands.
+    std::unique_ptr<AnimationInfo> bar_info[MAX_PARAM_NUM];
+    std::unique_ptr<AnimationInfo> prnum_info[MAX_PARAM_NUM];
+
+    // One button of the button map. Kinds 0 and 4 own their images; kinds 1
+    // and 2 act on sprites and draw nothing themselves.
+    struct ButtonElt {
+        enum { NORMAL_BUTTON = 0, SPRITE_BUTTON = 1, EX_SPRITE_BUTTON = 2, LOOKBACK_BUTTON = 3, TEXT_BUTTON = 4 };
+        int button_type = NORMAL_BUTTON;
+        int sprite_no = -1;
+        CBString exbtn_ctl;
+        Rect select_rect;  // reacts to the pointer
+        Rect image_rect;   // marked dirty when the state changes
+        std::shared_ptr<AnimationInfo> anim[2];
+        int show_flag = 0;  // 0 none, 1 anim[0], 2 anim[1]
+    };
+    std::map<int, ButtonElt> button_map;  // by button number, drawn in this order
+
+    // The text-wait cursors: 0 click wait, 1 page wait. A cursor that is not
+    // is_absolute sits relative to the text output position.
+    AnimationInfo cursor_info[2];
+
+    // What the composition needs of the text window until the text layout
+    // carries it: a colour window shades the picture under it, an image
+    // window draws sentence_font_info.
+    bool window_is_color = true;
+    Rgb window_color{0x99, 0x99, 0x99};
+    bool current_font_is_sentence = true;  // the main text window is current
+    // The text output position in script coordinates (window left + pen x,
+    // window top + pen y), kept by the text display.
+    int text_pen_x = 0;
+    int text_pen_y = 0;
+
+    // Empties every layer: black background, no standing characters,
+    // sprites, bars, numbers or buttons, a clear text layer, no effects.
+    void resetPictureLayers();
+    // Draws anim at its place (moved by the text position when it is not
+    // is_absolute) with its own opacity, within clip.
+    void drawTaggedSurface(const SurfaceView& target, AnimationInfo* anim, const Rect& clip);
+    // Applies the auto-mode condition of vsp_when to every sprite.
+    void updateModeVisibility();
+    // ---- end of the picture layers ----
+
+    // ---- Screen refresh (TavrelLabel_refresh.cpp) and timed animation
+    // (TavrelLabel_animation.cpp) ----
+    enum RefreshMode {
+        REFRESH_BASE = 0x01,           // background, sprites, standing images, effects, bars, numbers, buttons
+        REFRESH_WINDOW_ERASED = 0x02,  // window-erase view: sprites 0..9, bars and numbers left out
+        REFRESH_WINDOW = 0x04,         // the text window background
+        REFRESH_TEXT = 0x08,           // the text layer
+        REFRESH_CURSOR = 0x10,         // the text-wait cursor
+    };
+    DirtyRect dirty_rect;
+    int text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
+    // Screen-size ARGB work surfaces: the composed picture, and the three
+    // that transitions use.
+    std::unique_ptr<ImageBuffer> accumulation_surface;
+    std::unique_ptr<ImageBuffer> backup_surface;
+    std::unique_ptr<ImageBuffer> effect_src_surface;
+    std::unique_ptr<ImageBuffer> effect_dst_surface;
+
+    // Creates the work surfaces at the screen size (start-up).
+    void createWorkSurfaces();
+    int refreshMode() const;
+    // Presents changes: `rect` (when given) joins dirty_rect, and the dirty
+    // areas are composed and shown; with `direct`, only `rect` (or the whole
+    // screen) is, at once. `clear` empties dirty_rect afterwards.
+    void flush(int mode, const Rect* rect = nullptr, bool clear = true, bool direct = false);
+    // Composes rect into accumulation_surface, hands it to the window and,
+    // with `update`, shows it. Leaves dirty_rect alone.
+    void flushDirect(const Rect& rect, int mode, bool update = true);
+    // Composes the layers into `surface` within `clip` (the whole surface
+    // when none), bottom to top.
+    void refreshSurface(const SurfaceView& surface, const Rect* clip, int mode);
+    // Changes a sprite's visibility and cell; marks it dirty when that can
+    // change the picture.
+    void refreshSprite(int number, bool visible, int cell, const Rect* first_clip, const Rect* second_clip);
+    // The text window background within clip.
+    void shadowTextDisplay(const SurfaceView& surface, const Rect& clip);
+    // The cursor record of a text-wait state (1 click, 2 page), if any.
+    AnimationInfo* waitCursor(int click_state);
+    // Where a record is drawn: its pos, moved by the text position when it
+    // is not is_absolute.
+    Rect placedRect(const AnimationInfo& anim, const Rect& rect) const;
+
+    // Timed animation of the layers, driven by the engine timer.
+    int proceedAnimation();
+    void resetRemainingTime(int elapsed);
+    void stopAnimation(int click_state);
+
+    int menu_fullCommand(const CBString& word);
+    int menu_windowCommand(const CBString& word);
+    int isfullCommand(const CBString& word);
+    // ---- end of the screen refresh ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

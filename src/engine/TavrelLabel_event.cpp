@@ -147,6 +147,13 @@ int TavrelLabel::eventLoop()
                next.kind == media::MediaEvent::MOUSE_MOTION)
             media::pollEvent(event);
 
+        // Pointer positions arrive in window coordinates; the game sees
+        // the logical pixel under the pointer however the window is scaled.
+        if (window && (event.kind == media::MediaEvent::MOUSE_MOTION ||
+                       event.kind == media::MediaEvent::MOUSE_BUTTON_DOWN ||
+                       event.kind == media::MediaEvent::MOUSE_BUTTON_UP))
+            window->toLogical(event.x, event.y);
+
         switch (event.kind) {
         case media::MediaEvent::EXPOSED:
             if (window) window->present();
@@ -241,23 +248,9 @@ void TavrelLabel::setAutoMode(bool on)
     if (on) setSkipMode(false);
     if (on == auto_mode) return;
     auto_mode = on;
-    // Sprites shown only in (or out of) auto mode follow it once the
-    // sprite tables exist.
+    // Sprites shown only in (or out of) auto mode follow it.
+    updateModeVisibility();
     if (!on) advancePhase(0);
-}
-
-// Nothing animates until sprites and cursors can: no step is ever due.
-int TavrelLabel::proceedAnimation() { return 0; }
-
-// No animated records exist whose remaining times could be reduced.
-void TavrelLabel::resetRemainingTime(int) {}
-
-void TavrelLabel::stopAnimation(int)
-{
-    if (!(wait_state & WAIT_TIMER)) return;
-    wait_state &= ~WAIT_TIMER;
-    remaining_time = -1;
-    // Taking the wait cursor off the screen comes with the cursors.
 }
 
 // Click voices are set by `clickvoice`, which arrives with the sound

@@ -159,6 +159,7 @@ void TavrelLabel::resetSubroutineState()
     break_flag = false;
     ClearLigatures();
     DefaultLigatures(DEFAULT_LIGATURE_GROUPS);
+    resetPictureLayers();
 }
 
 void TavrelLabel::reset()
@@ -166,6 +167,14 @@ void TavrelLabel::reset()
     skip_mode = false;
     skip_to_wait = false;
     display_mode = 0;
+    text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
+    for (AnimationInfo& cursor : cursor_info) cursor.reset();
+    window_is_color = true;
+    window_color = Rgb{0x99, 0x99, 0x99};
+    current_font_is_sentence = true;
+    text_pen_x = text_pen_y = 0;
+    sentence_font_info.reset();
+    sentence_font_info.pos = Rect{0, 0, screen_width, screen_height};
     resetWaitState();
     resetSubroutineState();
 }
