@@ -5,6 +5,7 @@
 #include "ScriptRunner.h"
 
 #include "common/Coordinates.h"
+#include "graphics/TransitionDraw.h"
 
 namespace {
 
@@ -175,6 +176,18 @@ TEST(PictureCommands, TransitionsRunThroughTheEventLoopToTheNewPicture)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(screenAt(run, 5, 5), 0xFFFFFFu);
     EXPECT_EQ(run.lines(), (std::vector<std::string>{"\"done\""}));
+}
+
+TEST(PictureCommands, UnassignedKindsCrossfadeAfterANoticeAndQuakesLastFourTimesTheirAmplitude)
+{
+    ScriptRunner runner;
+    ScriptRun run = runner.run(game("bg \"#808080\",50,30\nquake 10,20"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "effect No. 50 is not implemented. Crossfade is substituted for that.\n");
+    EXPECT_EQ(screenAt(run, 5, 5), 0x808080u);
+    EXPECT_EQ(run.engine->tmp_effect.kind, EFFECT_QUAKE_RANDOM);
+    EXPECT_EQ(run.engine->tmp_effect.no, 10);
+    EXPECT_EQ(run.engine->tmp_effect.duration, 40);
 }
 
 }  // namespace
