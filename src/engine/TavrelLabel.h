@@ -342,6 +342,7 @@ public:
     int cspCommand(const CBString& word);
     int getspmodeCommand(const CBString& word);
     int getspsizeCommand(const CBString& word);
+    int gettagCommand(const CBString& word);
     int humanorderCommand(const CBString& word);
     int ldCommand(const CBString& word);
     int lspCommand(const CBString& word);

@@ -102,7 +102,7 @@ const TavrelLabel::sfunc_lut_t& TavrelLabel::commandTable()
         {"getspmode", &TavrelLabel::getspmodeCommand},
         {"getspsize", &TavrelLabel::getspsizeCommand},
         {"gettab", &TavrelLabel::unsupportedCommand},
-        {"gettag", &TavrelLabel::unsupportedCommand},
+        {"gettag", &TavrelLabel::gettagCommand},
         {"gettext", &TavrelLabel::unsupportedCommand},
         {"gettextextent", &TavrelLabel::unsupportedCommand},
         {"gettextheight", &TavrelLabel::unsupportedCommand},

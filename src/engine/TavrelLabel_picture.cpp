@@ -7,6 +7,7 @@
 #include "engine/TavrelLabel.h"
 #include "graphics/SpriteRules.h"
 #include "graphics/TransitionDraw.h"
+#include "interp/InlineTag.h"
 
 #include <algorithm>
 
@@ -178,5 +179,32 @@ int TavrelLabel::repaintCommand(const CBString&)
 {
     markWholeScreenDirty();
     flush(refreshMode());
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::gettagCommand(const CBString&)
+{
+    // Only the subroutine run before a text line has a line to read from.
+    if (nest_infos.empty() || nest_infos.back().nest_mode != NestInfo::TEXT_SUBROUTINE)
+        errorAndExit("gettag: not in a subroutine, e.g. pretextgosub");
+    std::vector<Expression> targets;
+    std::vector<InlineTagValue> values;
+    do {
+        targets.push_back(script_h.readExpr());
+        InlineTagValue value;
+        value.is_string = targets.back().is_textual();
+        values.push_back(value);
+    } while (script_h.hasMoreArgs());
+
+    NestInfo& call = nest_infos.back();
+    const char* end = script_h.scriptEnd();
+    if (call.return_address != nullptr && call.return_address < end)
+        call.return_address += readInlineTag(call.return_address, end, script_h.isUtf8File(), values);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (values[i].is_string)
+            targets[i].mutate(values[i].text);
+        else
+            targets[i].mutate(values[i].number);
+    }
     return RESULT_CONTINUE;
 }
