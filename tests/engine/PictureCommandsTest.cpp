@@ -105,9 +105,13 @@ TEST(PictureCommands, StandingCharactersStandOnTheUnderline)
     EXPECT_EQ(screenAt(run, 150, 300), 0x0000FFu);
     EXPECT_EQ(screenAt(run, 500, 450), 0x000000u);
 
-    ScriptRun raised = runner.run(game("ld c,\":c;>200,400,#00ff00\",1", "underline 400\n"));
+    ScriptRun raised = runner.run(
+        game("ld c,\":c;>200,400,#00ff00\",1\nld r,\":c;>100,100,#ff0000\",1", "underline 400\n"));
     ASSERT_EQ(raised.status, 0) << raised.err;
     EXPECT_EQ(raised.engine->tachi_info[1].pos.y, 1);
+    // Right: 640 * 3 / 4 - 50 = 430; 400 - 100 + 1 = 301.
+    EXPECT_EQ(raised.engine->tachi_info[2].pos, (Rect{430, 301, 100, 100}));
+    EXPECT_EQ(screenAt(raised, 440, 310), 0xFF0000u);
 }
 
 TEST(PictureCommands, HumanzAndHumanOrderAgainstSprites)
@@ -157,6 +161,12 @@ TEST(PictureCommands, NegaAndMonocroRecolourTheScreen)
     EXPECT_EQ(screenAt(mono, 10, 10), 0x490000u);
     ScriptRun off = runner.run(game("bg \"#204080\",1\nmonocro \"#ff0000\"\nmonocro off"));
     EXPECT_EQ(screenAt(off, 10, 10), 0x204080u);
+    // Inverted after the ramp: 0x490000 ^ 0xFFFFFF.
+    ScriptRun after = runner.run(game("bg \"#204080\",1\nmonocro \"#ff0000\"\nnega 2"));
+    EXPECT_EQ(screenAt(after, 10, 10), 0xB6FFFFu);
+    // Inverted first (0xDFBF7F): brightness (85 * 541 + 0xBF) >> 8 = 180, ramp (180 * 255) >> 8 = 179.
+    ScriptRun before = runner.run(game("bg \"#204080\",1\nmonocro \"#ff0000\"\nnega 1"));
+    EXPECT_EQ(screenAt(before, 10, 10), 0xB30000u);
 }
 
 TEST(PictureCommands, AnUndefinedEffectNumberEndsTheGame)
