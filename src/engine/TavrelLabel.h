@@ -112,14 +112,75 @@ public:
     void flushEventSub(const media::MediaEvent& event);
     void flushEvent();
 
-    // Input, as far as waits and the engine modes need it.
+    // ---- Input: keys, mouse and wheel into the answers of waits
+    // (TavrelLabel_input.cpp), the pointer, trap, key-capture and cursor
+    // commands (TavrelLabel_pointer.cpp), the variable editor
+    // (TavrelLabel_edit.cpp) ----
+    // Shift and Ctrl bits; a Ctrl press also ends the current wait.
     void keyDownEvent(const media::MediaEvent& event);
     void keyUpEvent(const media::MediaEvent& event);
+    // Key releases, and presses in button-down mode.
     void keyPressEvent(const media::MediaEvent& event);
+    // Button releases, and presses in button-down mode; the wheel arrives as
+    // the release of button 4 or 5.
     void mousePressEvent(const media::MediaEvent& event);
+    void mouseMoveEvent(const media::MediaEvent& event);
     // Ends the current wait: stop the cursor animation, drop the pending
     // timer, post a timer event; the waiting command then reads the answer.
     void answerWait();
+    // The one place where keys could be remapped.
+    int32_t transKey(int32_t key) const { return key; }
+    // Jumps to trap_label at once, abandoning whatever wait was running.
+    void trapHandler();
+    // Moves the pointer to the next button (diff < 0) or the previous one
+    // (diff > 0) of the button map, by number, wrapping around.
+    void shiftCursorOnButton(int diff);
+    void variableEditMode(const media::MediaEvent& event);
+    // The capture switches, spclclk and button-down mode end together.
+    void disableGetButtonFlag();
+    // The button whose select area holds (x, y), searched from the highest
+    // number down; 0 when none.
+    int buttonAt(int x, int y) const;
+    // Updates the hovered button and the looks of the old and the new one.
+    void mouseOverCheck(int x, int y);
+    // Right click or Esc in a wait that allows menus.
+    void requestSystemMenu();
+    bool lookbackActive() const { return in_system_call && system_call_mode == SYSTEM_LOOKBACK; }
+    void loadCursor(int number, const CBString& image, int x, int y, bool absolute);
+
+    int btndownCommand(const CBString& word);
+    int getcursorposCommand(const CBString& word);
+    int getkeyCommand(const CBString& word);  // getzxc, gettab, getpageup, getpage, getinsert, getfunction, getenter, getcursor
+    int getmouseposCommand(const CBString& word);
+    int isdownCommand(const CBString& word);
+    int movemousecursorCommand(const CBString& word);
+    int setcursorCommand(const CBString& word);  // also abssetcursor
+    int spclclkCommand(const CBString& word);
+    int trapCommand(const CBString& word);       // also lr_trap
+
+    // System calls that input requests (run by the system menu).
+    enum { SYSTEM_LOOKBACK = 5, SYSTEM_WINDOWERASE = 6, SYSTEM_MENU = 7 };
+    int system_call_mode = 0;     // requested system call, 0 none
+    bool in_system_call = false;  // a system call is running
+    int32_t trap_mode = 0;        // bit 0: left click, Enter, Space; bit 1: right click, Esc
+    CBString trap_label;
+    // Keys a button wait reports with their own codes.
+    bool getzxc_flag = false, gettab_flag = false, getpageup_flag = false, getpagedown_flag = false;
+    bool getinsert_flag = false, getfunction_flag = false, getenter_flag = false, getcursor_flag = false;
+    bool spclclk_mode = false;    // Space clicks the button under the pointer
+    int current_button = 0;       // hovered button, 0 none
+    int shortcut_button = 0;      // button number of the keyboard cursor's entry, 0 none
+    // The variable editor: 0 off, 1 menu, 2 index, 3 variable, 4 music,
+    // 5 voice, 6 sound-effect volume.
+    int edit_state = 0;
+    int edit_num = 0;
+    int edit_sign = 1;
+    int edit_index = 0;
+    // Volumes the editor changes (0..100); the sound commands play by them.
+    int music_volume = 100;
+    int voice_volume = 100;
+    int effect_volume = 100;
+    // ---- end of input ----
 
     void playClickVoice();
     bool voiceLoaded() const;
@@ -152,6 +213,7 @@ public:
     bool btndown_mode = false;     // presses are delivered as well as releases
     bool button_down = false;      // the accepted input was a press
     int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait (text display)
+    int text_speed_no = 1;         // speed class of the text: 0 slow, 1 normal, 2 fast
     int effect_counter = 0;        // ms the running transition has progressed
     int btnwait_time = 0;          // duration of the last completed button wait
     bool audio_open_flag = false;

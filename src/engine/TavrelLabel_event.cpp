@@ -172,9 +172,7 @@ int TavrelLabel::eventLoop()
             if (!(isEnterKey(event.key) && event.alt)) keyPressEvent(event);
             break;
         case media::MediaEvent::MOUSE_MOTION:
-            // Hovering over buttons arrives with the buttons.
-            mouse_x = event.x;
-            mouse_y = event.y;
+            mouseMoveEvent(event);
             break;
         case media::MediaEvent::MOUSE_BUTTON_DOWN:
             if (btndown_mode) mousePressEvent(event);

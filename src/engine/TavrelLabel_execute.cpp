@@ -173,6 +173,13 @@ void TavrelLabel::reset()
     window_color = Rgb{0x99, 0x99, 0x99};
     current_font_is_sentence = true;
     text_pen_x = text_pen_y = 0;
+    trap_mode = 0;
+    trap_label.clear();
+    disableGetButtonFlag();
+    current_button = shortcut_button = 0;
+    system_call_mode = 0;
+    in_system_call = false;
+    edit_state = 0;
     sentence_font_info.reset();
     sentence_font_info.pos = Rect{0, 0, screen_width, screen_height};
     resetWaitState();

@@ -69,8 +69,9 @@ AnimationInfo* TavrelLabel::waitCursor(int click_state)
 void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip)
 {
     if (!window_is_color) {
-        if (drawable(sentence_font_info) || sentence_font_info.image_surface)
-            drawTaggedSurface(surface, &sentence_font_info, clip);
+        // The window image is shown whenever the window is; its record's
+        // own visibility is not consulted.
+        drawTaggedSurface(surface, &sentence_font_info, clip);
         return;
     }
     Rect area = current_font_is_sentence ? sentence_font_info.pos : surfaceRect(surface);

@@ -178,6 +178,20 @@ TEST_F(Scene, WindowbackPutsSecondTableAndTextWindowBelowFrontSprites)
     EXPECT_EQ(at(40, 40), 0x7F7F7F);
 }
 
+TEST_F(Scene, ImageWindowDrawsItsPictureInsteadOfShading)
+{
+    background(WHITE);
+    e().window_is_color = false;
+    place(e().sentence_font_info, {8, 8, 4, 4}, {BLUE});
+    e().sentence_font_info.visible = false;  // the window's own record flag does not matter
+    e().sentence_font_info.update_showing();
+    composeAll(TavrelLabel::REFRESH_BASE | TavrelLabel::REFRESH_WINDOW);
+    EXPECT_EQ(at(9, 9), BLUE);
+    EXPECT_EQ(at(20, 20), WHITE) << "no shading around an image window";
+    composeAll(TavrelLabel::REFRESH_BASE);
+    EXPECT_EQ(at(9, 9), WHITE);
+}
+
 TEST_F(Scene, WindowErasedViewLeavesOutSpritesZeroToNineAndBars)
 {
     background(GREY);
@@ -214,6 +228,7 @@ TEST_F(Scene, TextLayerCursorAndModeZero)
     e().text_pen_y = 20;
     e().text_wait_state = 1;
 
+    e().text_info.trans = 0;  // the text layer is always drawn opaque
     composeAll(TavrelLabel::REFRESH_BASE);
     EXPECT_EQ(at(4, 4), GREY) << "the text layer needs its flag";
     composeAll(TavrelLabel::REFRESH_BASE | TavrelLabel::REFRESH_TEXT | TavrelLabel::REFRESH_CURSOR);
@@ -392,6 +407,30 @@ TEST_F(Scene, AnimationStepsCellsAndRepaintsThem)
     sprite.visible = false;
     sprite.update_showing();
     EXPECT_EQ(e().proceedAnimation(), 0);
+}
+
+TEST_F(Scene, AutoModeShowsAndHidesConditionalSprites)
+{
+    AnimationInfo& only_auto = e().sprite_info[4];
+    AnimationInfo& never_auto = e().sprite2_info[9];
+    place(only_auto, {0, 0, 4, 4}, {RED});
+    place(never_auto, {20, 20, 4, 4}, {RED});
+    never_auto.scale_x = never_auto.scale_y = 100;
+    never_auto.calcAffineMatrix();  // its dirty area is the bounding box
+    only_auto.visible_when = 1;
+    never_auto.visible_when = 2;
+    e().updateModeVisibility();
+    EXPECT_FALSE(only_auto.showing);
+    EXPECT_TRUE(never_auto.showing);
+
+    e().dirty_rect.clear();
+    e().setAutoMode(true);
+    EXPECT_TRUE(only_auto.showing);
+    EXPECT_FALSE(never_auto.showing);
+    EXPECT_EQ(e().dirty_rect.count, 2) << "both changed sprites are marked";
+    e().setAutoMode(false);
+    EXPECT_FALSE(only_auto.showing);
+    EXPECT_TRUE(never_auto.showing);
 }
 
 TEST_F(Scene, StopAnimationTakesTheCursorOff)

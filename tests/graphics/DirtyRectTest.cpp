@@ -70,8 +70,11 @@ TEST(DirtyRect, AddClipsAndMerges)
         for (const Rect& r : c.added) d.add(r);
         EXPECT_EQ(stored(d), c.expected_rects);
         EXPECT_EQ(d.area, c.expected_area);
-        if (c.expected_area > 0) EXPECT_EQ(d.bounding_box, c.expected_box);
-        else EXPECT_TRUE(DirtyRect::isEmpty(d.bounding_box));
+        if (c.expected_area > 0) {
+            EXPECT_EQ(d.bounding_box, c.expected_box);
+        } else {
+            EXPECT_TRUE(DirtyRect::isEmpty(d.bounding_box));
+        }
     }
 }
 
