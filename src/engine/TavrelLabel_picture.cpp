@@ -10,6 +10,7 @@
 #include "interp/InlineTag.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void TavrelLabel::deleteSpriteButtons(int sprite_no)
 {
@@ -130,7 +131,9 @@ int TavrelLabel::printCommand(const CBString&)
 int TavrelLabel::quakeCommand(const CBString& word)
 {
     tmp_effect.no = script_h.readIntValue();
-    tmp_effect.duration = std::max(script_h.readIntValue(), 4 * tmp_effect.no);
+    // 64 bits: four times a huge amplitude must not wrap.
+    tmp_effect.duration = int(std::clamp<int64_t>(std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(tmp_effect.no)),
+                                                  INT32_MIN, INT32_MAX));
     tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
                       : word == "quakey" ? EFFECT_QUAKE_VERTICAL
                                          : EFFECT_QUAKE_RANDOM;

@@ -350,7 +350,12 @@ void drawEffectStep(const EffectStep& step, const EffectSurfaces& s)
     }
     case EFFECT_QUAKE_RANDOM: {
         fillRect(s.screen, intersect(whole, step.box), 0xFF000000u);
-        const int dx = 2 * step.amplitude * step.random_x, dy = 2 * step.amplitude * step.random_y;
+        // Held to the screen: a larger shift shows nothing either, and a
+        // huge amplitude must not overflow.
+        auto shift = [&](int r, int limit) {
+            return int(std::clamp<int64_t>(2 * int64_t(step.amplitude) * r, -limit, limit));
+        };
+        const int dx = shift(step.random_x, w), dy = shift(step.random_y, h);
         drawEffect(s.screen, Rect{dx, dy, w, h}, &whole, s.new_picture, step.box);
         break;
     }

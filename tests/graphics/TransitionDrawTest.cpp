@@ -233,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         // a = 3, rx 1, ry -1: the new picture at (6, -6).
         KindCase{"RandomQuakeShifted", 102, 3, 10, 400, 6, 0, 0x00100600, 1, -1},
         KindCase{"RandomQuakeClears", 102, 3, 10, 400, 0, 0, 0xFF000000, 1, -1},
-        KindCase{"RandomQuakeBottomRight", 102, 3, 10, 400, 63, 41, 0x00102F39, 1, -1}),
+        KindCase{"RandomQuakeBottomRight", 102, 3, 10, 400, 63, 41, 0x00102F39, 1, -1},
+        // A shift beyond the screen leaves it black, without overflowing.
+        KindCase{"RandomQuakeHugeAmplitude", 102, 2000000000, 10, 400, 63, 47, 0xFF000000, 1, 1}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 TEST(WholeSteps, DrawingsStayInsideTheDirtyBox)
