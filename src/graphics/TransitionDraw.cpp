@@ -22,7 +22,7 @@ int stripeWidth(int base, int ratio1, int ratio2)
 
 void shutterCopies(int kind, int c, int d, int w, int h, int s, std::vector<EffectCopy>& out)
 {
-    const int g = s * c / d;
+    const int g = int(int64_t(s) * c / d);  // 64 bits: long transitions must not wrap
     switch (kind) {
     case EFFECT_SHUTTER_LEFT:
         for (int i = 0; i < w / s; ++i) out.push_back({{i * s, 0, g, h}, {}, true, true});
@@ -41,7 +41,7 @@ void shutterCopies(int kind, int c, int d, int w, int h, int s, std::vector<Effe
 
 void curtainCopies(int kind, int c, int d, int w, int h, int s, std::vector<EffectCopy>& out)
 {
-    const int g = 2 * s * c / d;
+    const int g = int(2 * int64_t(s) * c / d);
     const bool horizontal = kind == EFFECT_CURTAIN_LEFT || kind == EFFECT_CURTAIN_RIGHT;
     const int length = horizontal ? w : h;
     for (int k = 0; k <= length / s; ++k) {

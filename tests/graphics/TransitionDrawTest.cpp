@@ -75,6 +75,9 @@ TEST(StepCopies, NoneForAZeroDurationOrAKindWithoutStripes)
     EXPECT_TRUE(effectStepCopies(2, 0, 0, 640, 480, 1, 1).empty());
     EXPECT_TRUE(effectStepCopies(10, 100, 1000, 640, 480, 1, 1).empty());
     EXPECT_TRUE(effectStepCopies(16, 100, 1000, 640, 480, 1, 1).empty());
+    // A transition of hours: the stripe arithmetic does not wrap.
+    EXPECT_EQ(effectStepCopies(2, 1500000000, 2000000000, 640, 480, 1, 1)[0].dst, (Rect{0, 0, 12, 480}));
+    EXPECT_EQ(effectStepCopies(6, 1500000000, 2000000000, 640, 480, 1, 1)[0].dst, (Rect{0, 0, 36, 480}));
     // A ratio that would make the stripe 0 pixels wide still divides safely.
     EXPECT_EQ(effectStepCopies(2, 500, 1000, 640, 480, 1, 100).size(), 640u);
 }
