@@ -233,7 +233,10 @@ int TavrelLabel::cellCommand(const CBString& word)
     const int first = script_h.readIntValue();
     const int second_value = script_h.readIntValue();
     if (!script_h.hasMoreArgs()) {
-        if (int result = leaveTextDisplayMode()) return result;
+        // The arguments are read already: when the window's leave has just
+        // finished, go on here rather than run the statement again.
+        const int left = leaveTextDisplayMode();
+        if (left != 0 && left != (RESULT_CONTINUE | RESULT_NO_READ)) return left;
         AnimationInfo* sprite = checkedSprite(word, false, first);
         if (sprite == nullptr) return RESULT_CONTINUE;
         sprite->setCell(second_value);

@@ -185,4 +185,33 @@ TEST_F(TransitionRun, QuakesShakeTheCurrentPictureAndRestoreIt)
     EXPECT_EQ(at(3, 20), NEW);
 }
 
+TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
+{
+    // Nothing to do while no window is shown.
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
+
+    e().display_mode = 1;
+    e().window_effect = makeEffect(10, 1000);
+    EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_WAIT | RESULT_REREAD);
+    EXPECT_EQ(e().wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
+    e().effect_counter = 2000;
+    e().effect_start_time = media::getTicks();
+    // The finished leave asks for the statement to run again at once.
+    EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_CONTINUE | RESULT_NO_READ);
+    EXPECT_EQ(e().display_mode, 0);
+    EXPECT_EQ(e().wait_state, 0u);
+}
+
+TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)
+{
+    e().display_mode = 1;
+    e().setSkipMode(true);
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
+    EXPECT_TRUE(e().erase_pending);
+    EXPECT_EQ(e().display_mode, 1);
+    e().window_effect = makeEffect(1, 0);
+    EXPECT_EQ(e().leaveTextDisplayMode(true), RESULT_WAIT | RESULT_REREAD);
+    EXPECT_FALSE(e().erase_pending);
+}
+
 }  // namespace
