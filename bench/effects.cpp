@@ -2,13 +2,16 @@
 // the engine does per timer event while a transition runs (the dirty box is
 // the whole screen, as for a full-screen `print`). Each step must stay well
 // inside one 60 Hz frame (16.7 ms) on one core; the reported time is per
-// step, taken at the middle of a one-second transition.
+// step, taken at the middle of a one-second transition. BM_effectStep is the
+// drawing alone; BM_engineEffectStep the whole step as the engine runs it.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "engine/TavrelLabel.h"
 #include "graphics/TransitionDraw.h"
+#include "media/MediaSystem.h"
 
 namespace {
 
@@ -62,6 +65,37 @@ void BM_effectStep(benchmark::State& state)
 }
 
 BENCHMARK(BM_effectStep)
+    ->ArgName("kind")
+    ->DenseRange(2, 18)
+    ->Arg(100)
+    ->Arg(101)
+    ->Arg(102)
+    ->Unit(benchmark::kMillisecond);
+
+// The same step through the engine's doEffect: the measured clock, the step
+// drawing cut to the dirty box and the hand-over of the screen (no window
+// here, so nothing is uploaded).
+void BM_engineEffectStep(benchmark::State& state)
+{
+    TavrelLabel engine;
+    engine.screen_width = WIDTH;
+    engine.screen_height = HEIGHT;
+    engine.createWorkSurfaces();
+    engine.resetPictureLayers();
+    ScriptParser::Effect effect;
+    effect.kind = int(state.range(0));
+    effect.no = 4;
+    effect.duration = 1000;
+    engine.dirty_rect.fill(WIDTH, HEIGHT);
+    engine.setEffect(effect, true, true);
+    for (auto _ : state) {
+        engine.effect_counter = 500;
+        engine.effect_start_time = media::getTicks();
+        benchmark::DoNotOptimize(engine.doEffect(effect, false));
+    }
+}
+
+BENCHMARK(BM_engineEffectStep)
     ->ArgName("kind")
     ->DenseRange(2, 18)
     ->Arg(100)
