@@ -426,6 +426,7 @@ public:
     void markSpriteDirty(const AnimationInfo& sprite, bool second);
     // The sprite numbered `number`, or none after a warning naming `word`.
     AnimationInfo* checkedSprite(const CBString& word, bool second, int number);
+    void warnSpriteIndex(const CBString& word, int count, int number) const;
     void hideSpriteSet(bool second, bool hide);
     // Removes the buttons that act on a sprite of the first set.
     void deleteSpriteButtons(int sprite_no);

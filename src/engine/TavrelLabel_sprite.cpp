@@ -49,9 +49,14 @@ AnimationInfo* TavrelLabel::checkedSprite(const CBString& word, bool second, int
 {
     std::vector<AnimationInfo>& set = spriteSet(second);
     if (isSpriteNumber(number, int(set.size()))) return &set[size_t(number)];
-    script_h.errorWarning(formatString("index for %s out of range: expected 0..%d, got %d", word.c_str(),
-                                       int(set.size()) - 1, number));
+    warnSpriteIndex(word, int(set.size()), number);
     return nullptr;
+}
+
+void TavrelLabel::warnSpriteIndex(const CBString& word, int count, int number) const
+{
+    script_h.errorWarning(
+        formatString("index for %s out of range: expected 0..%d, got %d", word.c_str(), count - 1, number));
 }
 
 int TavrelLabel::lspCommand(const CBString& word)
@@ -130,13 +135,14 @@ int TavrelLabel::vspCommand(const CBString& word)
         flag = script_h.readIntValue();
     }
     std::vector<AnimationInfo>& set = spriteSet(second);
-    const SpriteRange range = normaliseSpriteRange(first, last, int(set.size()));
-    if (!range.valid || std::min(first, last) < 0) {
-        script_h.errorWarning(formatString("index for %s out of range: expected 0..%d, got %d", word.c_str(),
-                                           int(set.size()) - 1, std::min(first, last) < 0 ? std::min(first, last)
-                                                                                           : std::max(first, last)));
-        if (!range.valid) return RESULT_CONTINUE;
+    // A range may run past the end of the set (it is cut there), but not
+    // start outside it or hold a negative number.
+    const int low = std::min(first, last);
+    if (!isSpriteNumber(low, int(set.size()))) {
+        warnSpriteIndex(word, int(set.size()), low);
+        return RESULT_CONTINUE;
     }
+    const SpriteRange range = normaliseSpriteRange(first, last, int(set.size()));
     for (int i = range.first; i <= range.last; ++i) {
         AnimationInfo& sprite = set[size_t(i)];
         sprite.visible = flag != 0;
@@ -164,8 +170,7 @@ int TavrelLabel::vsp_whenCommand(const CBString& word)
     std::vector<AnimationInfo>& set = spriteSet(second);
     const int low = std::min(first, last), high = std::max(first, last);
     if (low < 0 || high >= int(set.size())) {
-        script_h.errorWarning(formatString("index for %s out of range: expected 0..%d, got %d", word.c_str(),
-                                           int(set.size()) - 1, low < 0 ? low : high));
+        warnSpriteIndex(word, int(set.size()), low < 0 ? low : high);
         return RESULT_CONTINUE;
     }
     for (int i = low; i <= high; ++i) {

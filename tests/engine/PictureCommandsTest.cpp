@@ -67,13 +67,17 @@ TEST(SpriteCommands, NumbersOutsideTheSetAreWarningsAndChangeNothing)
 {
     ScriptRunner runner;
     ScriptRun run = runner.run(game("lsp 1000," + RED_20x10 + ",0,0\nlsp2 256," + RED_20x10 +
-                                    ",0,0,100,100,0\nmsp -1,5,5\ncell 1000,1\nsay \"on\""));
+                                    ",0,0,100,100,0\nmsp -1,5,5\ncell 1000,1\nvsp -1,3,1\nvsp2 256,1\n"
+                                    "say \"on\""));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
               "Warning (line 4): index for lsp out of range: expected 0..999, got 1000\n"
               "Warning (line 5): index for lsp2 out of range: expected 0..255, got 256\n"
               "Warning (line 6): index for msp out of range: expected 0..999, got -1\n"
-              "Warning (line 7): index for cell out of range: expected 0..999, got 1000\n");
+              "Warning (line 7): index for cell out of range: expected 0..999, got 1000\n"
+              "Warning (line 8): index for vsp out of range: expected 0..999, got -1\n"
+              "Warning (line 9): index for vsp2 out of range: expected 0..255, got 256\n");
+    EXPECT_FALSE(run.engine->sprite_info[0].visible);
     EXPECT_EQ(run.lines(), (std::vector<std::string>{"\"on\""}));
 }
 
