@@ -204,4 +204,22 @@ TEST(PictureCommands, UnassignedKindsCrossfadeAfterANoticeAndQuakesLastFourTimes
     EXPECT_EQ(run.engine->tmp_effect.duration, 40);
 }
 
+TEST(SpriteCommands, GradientRecolouringAndReloading)
+{
+    ScriptRunner runner;
+    // A white 4x3 sprite: rows 0..2 go from black to red, alpha 0x80.
+    const std::string white = "\":c;>4,3,#ffffff\"";
+    ScriptRun run = runner.run(game("lsp 1," + white + ",0,0\nsp_rgb_gradation 1,0,0,0,255,0,0,255,255,255,128\n"
+                                    "lsp 2," + white + ",0,0\nsp_rgb_gradation 2,0,0,0,255,0,0,255,255,255,128\n"
+                                    "spreload 2\nsp_rgb_gradation 7,0,0,0,0,0,0,0,0,0,0"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ImageBuffer& recoloured = *run.engine->sprite_info[1].image_surface;
+    EXPECT_EQ(recoloured.at(0, 0), 0x80000000u);
+    EXPECT_EQ(recoloured.at(3, 1), 0x807F0000u);  // 255 * 1 / 2
+    EXPECT_EQ(recoloured.at(2, 2), 0x80FF0000u);
+    // Reloading builds the picture again from its tag.
+    EXPECT_EQ(run.engine->sprite_info[2].image_surface->at(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(run.err, "") << "a sprite without an image is left alone";
+}
+
 }  // namespace
