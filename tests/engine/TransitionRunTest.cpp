@@ -214,4 +214,27 @@ TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)
     EXPECT_FALSE(e().erase_pending);
 }
 
+TEST_F(TransitionRun, MaskFadesRevealDarkMaskAreasFirst)
+{
+    // A 2x1 mask tiled over the screen: even columns 0, odd columns 200.
+    for (int kind : {EFFECT_MASK_FADE, EFFECT_SOFT_MASK_FADE}) {
+        SetUp();
+        ScriptParser::Effect effect = makeEffect(kind, 1000);
+        effect.anim.num_of_cells = 1;
+        effect.anim.allocImage(2, 1);
+        effect.anim.image_surface->at(0, 0) = 0xFF000000;
+        effect.anim.image_surface->at(1, 0) = 0xFF0000C8;
+        e().setEffect(effect, true, true);
+        // Hard at value 128: mask 0 is fully new ((255 * new) >> 8), mask 200 still old.
+        // Soft at value 256: mask 0 weight 255, mask 200 weight 56:
+        // (199 * old + 56 * new) >> 8 per channel.
+        stepAt(effect, 500);
+        EXPECT_EQ(at(10, 3), 0xBF9F7Fu) << kind;
+        const uint32_t odd = kind == EFFECT_MASK_FADE ? 0x1F3F5Fu : 0x425466u;
+        EXPECT_EQ(at(11, 3), odd) << kind;
+        stepAt(effect, 1000);
+        EXPECT_EQ(at(11, 3), NEW) << kind;
+    }
+}
+
 }  // namespace
