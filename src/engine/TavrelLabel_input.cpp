@@ -293,10 +293,10 @@ void TavrelLabel::shiftCursorOnButton(int diff)
     }
     shortcut_button = current->first;
     const Rect& area = current->second.select_rect;
-    int x = area.x + area.w / 2;
-    int y = area.y + area.h / 2;
-    x = x < 0 ? 0 : x >= screen_width ? screen_width - 1 : x;
-    y = y < 0 ? 0 : y >= screen_height ? screen_height - 1 : y;
+    const int64_t centre_x = int64_t(area.x) + area.w / 2;
+    const int64_t centre_y = int64_t(area.y) + area.h / 2;
+    const int x = int(centre_x < 0 ? 0 : centre_x >= screen_width ? screen_width - 1 : centre_x);
+    const int y = int(centre_y < 0 ? 0 : centre_y >= screen_height ? screen_height - 1 : centre_y);
     if (window) window->warpPointer(x, y);
     // The warp's own motion event arrives later; the wait answers from
     // where the pointer is now.

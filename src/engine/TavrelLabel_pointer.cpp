@@ -13,7 +13,11 @@ namespace {
 int toScreen(int v) { return int(int64_t(v) * screen_ratio1 / screen_ratio2); }
 int toScript(int v) { return int(int64_t(v) * screen_ratio2 / screen_ratio1); }
 
-bool contains(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+// In 64 bits: button areas come from the script and may reach past INT_MAX.
+bool contains(const Rect& r, int x, int y)
+{
+    return x >= r.x && y >= r.y && int64_t(x) < int64_t(r.x) + r.w && int64_t(y) < int64_t(r.y) + r.h;
+}
 
 }  // namespace
 

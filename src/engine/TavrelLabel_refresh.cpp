@@ -187,7 +187,7 @@ void TavrelLabel::flush(int mode, const Rect* rect, bool clear, bool direct)
     } else {
         if (rect) dirty_rect.add(*rect);
         if (dirty_rect.area > 0) {
-            if (dirty_rect.area < DirtyRect::areaOf(dirty_rect.bounding_box)) {
+            if (!dirty_rect.filled && dirty_rect.area < DirtyRect::areaOf(dirty_rect.bounding_box)) {
                 for (int i = 0; i < dirty_rect.count; ++i) flushDirect(dirty_rect.rects[i], mode, false);
                 if (window) window->present();
             } else {

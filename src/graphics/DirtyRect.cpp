@@ -64,10 +64,12 @@ void DirtyRect::clear()
     count = 0;
     bounding_box.w = 0;
     bounding_box.h = 0;
+    filled = false;
 }
 
 void DirtyRect::fill(int w, int h)
 {
     bounding_box = Rect{0, 0, w, h};
     area = int64_t(w) * h;
+    filled = true;
 }

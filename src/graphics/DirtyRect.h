@@ -21,6 +21,11 @@ public:
     int count = 0;
     Rect bounding_box;  // union of everything added since the last clear
     std::vector<Rect> rects;  // the first `count` are in use
+    // Set by fill: the whole bounding box must be recomposed, whatever is
+    // added before the next clear. Comparing areas alone would lose the
+    // filled box once a rectangle reaching past the screen's right or
+    // bottom edge had been added after it.
+    bool filled = false;
 
     DirtyRect();
 

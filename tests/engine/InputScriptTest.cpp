@@ -58,9 +58,12 @@ TEST(InputScript, LrTrapFiresOnRightClickAndOffDisarms)
 {
     ScriptRunner runner;
     runner.inputAt(100, clickAt(0, 0, media::BUTTON_RIGHT));
+    // With the trap switched off, this click answers the click wait instead
+    // of jumping to *again.
+    runner.clickAt(400);
     runner.setTimeLimit(10000);
     ScriptRun run = runner.run(game("lr_trap *caught\nwait 60000\nend\n*caught\nsay \"caught\"\n"
-                                    "trap *again\ntrap off\nwait 10\nsay \"off\"\ntrap 5\nend\n*again\nsay \"again\"\n"));
+                                    "trap *again\ntrap off\nclick\nsay \"off\"\ntrap 5\nend\n*again\nsay \"again\"\n"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines(), std::vector<std::string>({"\"caught\"", "\"off\"", "trap: [5] is not supported"}));
     EXPECT_EQ(run.engine->trap_mode, 1) << "a refused argument keeps the bits just set";
@@ -118,6 +121,17 @@ TEST(InputScript, SetcursorLoadsTheWaitCursors)
     EXPECT_FALSE(run.engine->cursor_info[1].showing);
     EXPECT_EQ(run.err.find("can't find"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("cursor number"), std::string::npos) << run.err;
+}
+
+TEST(InputScript, AbssetcursorPlacesTheCursorOnTheScreen)
+{
+    ScriptRunner runner;
+    ScriptRun run = runner.run(game("abssetcursor 1, \":c;>2,2,#00FF00\", 10, 20\nend\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const AnimationInfo& page_cursor = run.engine->cursor_info[1];
+    ASSERT_TRUE(page_cursor.image_surface);
+    EXPECT_TRUE(page_cursor.is_absolute);
+    EXPECT_EQ(page_cursor.pos, (Rect{10, 20, 2, 2}));
 }
 
 }  // namespace

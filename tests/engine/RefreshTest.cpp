@@ -348,6 +348,16 @@ TEST_F(Scene, FlushRepaintsExactlyTheDirtyAreas)
     EXPECT_EQ(at(1, 1), CYAN);
     EXPECT_EQ(at(40, 0), GREEN);
     EXPECT_EQ(e().dirty_rect.count, 1);
+
+    // A rectangle reaching past the bottom-right edge after a fill leaves
+    // the list's areas smaller than the box; the filled box is still redone.
+    background(BLUE);
+    e().dirty_rect.clear();
+    e().dirty_rect.fill(64, 48);
+    e().dirty_rect.add(Rect{60, 40, 20, 20});
+    e().flush(TavrelLabel::REFRESH_BASE);
+    EXPECT_EQ(at(5, 5), BLUE);
+    EXPECT_EQ(at(63, 47), BLUE);
 }
 
 TEST_F(Scene, RefreshSpriteMarksOnlyChangesThatShow)

@@ -56,13 +56,14 @@ TEST(DirtyRect, AddClipsAndMerges)
          {{0, 0, 10, 10}},
          100,
          {0, 0, 10, 10}},
-        // The third overlaps both; it merges into the one whose union grows
-        // least, which is the first (the larger second union loses).
+        // The third would pay off merged with either stored one (unions of
+        // 150 and 130, both under 160); it goes to the second, whose union
+        // is smaller, not to the first that qualifies.
         {"merges into the smallest union",
-         {{0, 0, 10, 10}, {100, 0, 50, 50}, {8, 0, 4, 10}},
-         {{0, 0, 12, 10}, {100, 0, 50, 50}},
-         120 + 2500,
-         {0, 0, 150, 50}},
+         {{0, 0, 10, 10}, {0, 12, 10, 10}, {0, 9, 10, 6}},
+         {{0, 0, 10, 10}, {0, 9, 10, 13}},
+         100 + 130,
+         {0, 0, 10, 22}},
     };
     for (const AddCase& c : cases) {
         SCOPED_TRACE(c.name);
