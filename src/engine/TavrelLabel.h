@@ -368,6 +368,73 @@ public:
     int isfullCommand(const CBString& word);
     // ---- end of the screen refresh ----
 
+    // ---- Transitions (TavrelLabel_effect.cpp) ----
+    // Prepares a transition from what is on the screen to the changed
+    // model and enters the effect wait (kind 0: nothing to do, continue).
+    int setEffect(Effect& effect, bool generate_new, bool update_backup);
+    // Draws one step from the time that has passed; continue once the new
+    // picture is shown whole.
+    int doEffect(Effect& effect, bool clear_dirty);
+    // The kind that runs: instant while skipping when effectcut is set.
+    int effectKindInForce(const Effect& effect) const;
+    // Ctrl, the end of a skip and unattended play finish transitions at once.
+    bool endsEffectsAtOnce() const;
+    // A command's transition tail: start it after the change, or step it
+    // while the command is run again during the effect wait.
+    int startCommandEffect();
+    int stepCommandEffect();
+    // Takes the text window off before a picture change (with its own
+    // transition); 0 when nothing had to be done.
+    int leaveTextDisplayMode(bool force = false);
+    int effect_timer_resolution = 0;  // ms since the previous step
+    uint32_t effect_start_time = 0;   // ticks of the previous step
+    bool erase_pending = false;       // a window removal put off while skipping
+    int erase_text_window = 1;        // picture changes take the text window off
+    // ---- end of the transitions ----
+
+    // ---- Sprite and picture commands (TavrelLabel_sprite.cpp,
+    // TavrelLabel_picture.cpp) ----
+    // allsp*/allsp2* share hideSpriteSet; the 2 forms share the handler of
+    // the first set.
+    int allsp2hideCommand(const CBString& word);
+    int allsp2resumeCommand(const CBString& word);
+    int allsphideCommand(const CBString& word);
+    int allspresumeCommand(const CBString& word);
+    int bgCommand(const CBString& word);
+    int cellCommand(const CBString& word);
+    int clCommand(const CBString& word);
+    int cspCommand(const CBString& word);
+    int getspmodeCommand(const CBString& word);
+    int getspsizeCommand(const CBString& word);
+    int gettagCommand(const CBString& word);
+    int humanorderCommand(const CBString& word);
+    int ldCommand(const CBString& word);
+    int lspCommand(const CBString& word);
+    int monocroCommand(const CBString& word);
+    int mspCommand(const CBString& word);
+    int negaCommand(const CBString& word);
+    int printCommand(const CBString& word);
+    int quakeCommand(const CBString& word);
+    int repaintCommand(const CBString& word);
+    int sp_rgb_gradationCommand(const CBString& word);
+    int spreloadCommand(const CBString& word);
+    int talCommand(const CBString& word);
+    int vspCommand(const CBString& word);
+    int vsp_whenCommand(const CBString& word);
+    // The first (1000) or second (256) sprite set.
+    std::vector<AnimationInfo>& spriteSet(bool second);
+    // Adds the sprite's area (its pos; the bounding rectangle of the turned
+    // and scaled second set) to dirty_rect.
+    void markSpriteDirty(const AnimationInfo& sprite, bool second);
+    // The sprite numbered `number`, or none after a warning naming `word`.
+    AnimationInfo* checkedSprite(const CBString& word, bool second, int number);
+    void warnSpriteIndex(const CBString& word, int count, int number) const;
+    void hideSpriteSet(bool second, bool hide);
+    // Removes the buttons that act on a sprite of the first set.
+    void deleteSpriteButtons(int sprite_no);
+    void markWholeScreenDirty();
+    // ---- end of the sprite and picture commands ----
+
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
     void enableCDAudio() { cdaudio_flag = true; }

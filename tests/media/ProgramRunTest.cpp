@@ -33,6 +33,9 @@ TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
     RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "'" TAVREL_SOURCE_DIR "/demo'");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("Couldn't"), std::string::npos) << result.err;
+    // Every picture of the scene is found, and every command is known.
+    EXPECT_EQ(result.err.find("can't find file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Warning"), std::string::npos) << result.err;
 }
 
 TEST(ProgramRun, TimedWaitsRunThroughTheEventLoop)
