@@ -44,6 +44,7 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     Fonts.system_fallback = false;
     MapFont(0, face_file);
     TavrelLabel engine;
+    engine.resetPictureLayers();
     engine.resetTextDisplay();
     Font* face = Fonts.font(0);
 

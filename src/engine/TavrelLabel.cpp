@@ -13,8 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-TavrelLabel::TavrelLabel()
+TavrelLabel::TavrelLabel() : sprite_info(MAX_SPRITE_NUM), sprite2_info(MAX_SPRITE2_NUM)
 {
+    for (AnimationInfo& sprite : sprite2_info) sprite.use_affine = true;
     if (const char* player = std::getenv("PLAYER_CMD")) player_cmd = player;
     if (const char* music = std::getenv("MUSIC_CMD")) music_cmd = music;
     screen_ratio1 = screen_ratio2 = 1;
@@ -55,6 +56,7 @@ int TavrelLabel::init(const CBString& script_name)
     setScreenSizeFromHeader();
     setupSavePath();
     initSDL();
+    createWorkSurfaces();
     // The internal clock counts from here.
     timer_base = media::getTicks();
     defineresetCommand("definereset");

@@ -2,6 +2,9 @@
 
 #include "font/Font.h"
 #include "font/Fontinfo.h"
+#include "graphics/AnimationInfo.h"
+#include "graphics/DirtyRect.h"
+#include "graphics/PixelOps.h"
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
@@ -12,6 +15,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace media {
 class AudioDevice;
@@ -111,19 +115,76 @@ public:
     void flushEventSub(const media::MediaEvent& event);
     void flushEvent();
 
-    // Input, as far as waits and the engine modes need it.
+    // ---- Input: keys, mouse and wheel into the answers of waits
+    // (TavrelLabel_input.cpp), the pointer, trap, key-capture and cursor
+    // commands (TavrelLabel_pointer.cpp), the variable editor
+    // (TavrelLabel_edit.cpp) ----
+    // Shift and Ctrl bits; a Ctrl press also ends the current wait.
     void keyDownEvent(const media::MediaEvent& event);
     void keyUpEvent(const media::MediaEvent& event);
+    // Key releases, and presses in button-down mode.
     void keyPressEvent(const media::MediaEvent& event);
+    // Button releases, and presses in button-down mode; the wheel arrives as
+    // the release of button 4 or 5.
     void mousePressEvent(const media::MediaEvent& event);
+    void mouseMoveEvent(const media::MediaEvent& event);
     // Ends the current wait: stop the cursor animation, drop the pending
     // timer, post a timer event; the waiting command then reads the answer.
     void answerWait();
+    // The one place where keys could be remapped.
+    int32_t transKey(int32_t key) const { return key; }
+    // Jumps to trap_label at once, abandoning whatever wait was running.
+    void trapHandler();
+    // Moves the pointer to the next button (diff < 0) or the previous one
+    // (diff > 0) of the button map, by number, wrapping around.
+    void shiftCursorOnButton(int diff);
+    void variableEditMode(const media::MediaEvent& event);
+    // The capture switches, spclclk and button-down mode end together.
+    void disableGetButtonFlag();
+    // The button whose select area holds (x, y), searched from the highest
+    // number down; 0 when none.
+    int buttonAt(int x, int y) const;
+    // Updates the hovered button and the looks of the old and the new one.
+    void mouseOverCheck(int x, int y);
+    // Right click or Esc in a wait that allows menus.
+    void requestSystemMenu();
+    bool lookbackActive() const { return in_system_call && system_call_mode == SYSTEM_LOOKBACK; }
+    void loadCursor(int number, const CBString& image, int x, int y, bool absolute);
 
-    // Animation hooks of the timer (no animated records exist yet).
-    int proceedAnimation();
-    void resetRemainingTime(int elapsed);
-    void stopAnimation(int click_state);
+    int btndownCommand(const CBString& word);
+    int getcursorposCommand(const CBString& word);
+    int getkeyCommand(const CBString& word);  // getzxc, gettab, getpageup, getpage, getinsert, getfunction, getenter, getcursor
+    int getmouseposCommand(const CBString& word);
+    int isdownCommand(const CBString& word);
+    int movemousecursorCommand(const CBString& word);
+    int setcursorCommand(const CBString& word);  // also abssetcursor
+    int spclclkCommand(const CBString& word);
+    int trapCommand(const CBString& word);       // also lr_trap
+
+    // System calls that input requests (run by the system menu).
+    enum { SYSTEM_LOOKBACK = 5, SYSTEM_WINDOWERASE = 6, SYSTEM_MENU = 7 };
+    int system_call_mode = 0;     // requested system call, 0 none
+    bool in_system_call = false;  // a system call is running
+    int32_t trap_mode = 0;        // bit 0: left click, Enter, Space; bit 1: right click, Esc
+    CBString trap_label;
+    // Keys a button wait reports with their own codes.
+    bool getzxc_flag = false, gettab_flag = false, getpageup_flag = false, getpagedown_flag = false;
+    bool getinsert_flag = false, getfunction_flag = false, getenter_flag = false, getcursor_flag = false;
+    bool spclclk_mode = false;    // Space clicks the button under the pointer
+    int current_button = 0;       // hovered button, 0 none
+    int shortcut_button = 0;      // button number of the keyboard cursor's entry, 0 none
+    // The variable editor: 0 off, 1 menu, 2 index, 3 variable, 4 music,
+    // 5 voice, 6 sound-effect volume.
+    int edit_state = 0;
+    int edit_num = 0;
+    int edit_sign = 1;
+    int edit_index = 0;
+    // Volumes the editor changes (0..100); the sound commands play by them.
+    int music_volume = 100;
+    int voice_volume = 100;
+    int effect_volume = 100;
+    // ---- end of input ----
+
     void playClickVoice();
     bool voiceLoaded() const;
 
@@ -155,6 +216,7 @@ public:
     bool btndown_mode = false;     // presses are delivered as well as releases
     bool button_down = false;      // the accepted input was a press
     int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait, 3 after "_"
+    int text_speed_no = 1;         // speed class of the text: 0 slow, 1 normal, 2 fast
     int effect_counter = 0;        // ms the running transition has progressed
     int btnwait_time = 0;          // duration of the last completed button wait
     bool audio_open_flag = false;
@@ -199,7 +261,6 @@ public:
     int clickWait(bool display_char);
     int clickNewPage(bool display_char);
     int enterTextDisplayMode(bool text_flag = true);
-    int leaveTextDisplayMode(bool force = false);
     // Draws the character at text (end bounds it) and moves the pen; with
     // log, appends its bytes to the current log page. Returns the bytes
     // taken. surface may be empty (draw into cache_info only).
@@ -230,19 +291,16 @@ public:
     int textclearCommand(const CBString& word);
 
     Fontinfo sentence_font;
-    bool erase_pending = false;
     int chars_since_wait = 0;
     int pretext_state = 0;       // 0 pre-text subroutine due, 1 it ran, 2 the line is shown
     bool cursor_shown = false;
     bool no_newline = false;     // the line ended with "/"
     int speed_percent = 100;     // set at construction only
-    int text_speed_no = 1;       // speed class 0..2
     bool saveon_flag = true;
     bool snapshot_pending = false;
     std::set<uint16_t> indent_chars;
     std::set<uint16_t> break_chars;
     glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
-    int erase_text_window = 1;   // picture commands remove the window
     // The wait after a click or page wait has been set up, by mode.
     void startTextWait();
     int drawClickCharacter(bool flush);
@@ -259,10 +317,192 @@ public:
     void flushTextWindow();
     void clearTextLayer();
     // ---- end of the text display ----
+    // ---- Picture layers: what the screen is composed from ----
+    // The records live as long as the engine; the sub-reset empties them
+    // (resetPictureLayers). Numbers coming from scripts are checked by the
+    // commands; code here only indexes within these sizes.
+    static constexpr int MAX_SPRITE_NUM = 1000;
+    static constexpr int MAX_SPRITE2_NUM = 256;
+    static constexpr int MAX_PARAM_NUM = 100;  // bars and number displays
 
-    // ---- Until the screen refresh lands: the text layer ----
-    AnimationInfo text_info;     // screen-sized; what the current page drew
-    // ---- end ----
+    AnimationInfo bg_info;        // screen-size background, copy mode
+    AnimationInfo tachi_info[3];  // standing characters: 0 left, 1 centre, 2 right
+    // Drawing order of the standing characters: entry 2 first, entry 0 on
+    // top; each is 0, 1, 2 or -1 (none).
+    int human_order[3] = {0, 1, 2};
+    std::vector<AnimationInfo> sprite_info;   // MAX_SPRITE_NUM records
+    std::vector<AnimationInfo> sprite2_info;  // MAX_SPRITE2_NUM records, all use_affine
+    bool all_sprite_hide_flag = false;
+    bool all_sprite2_hide_flag = false;
+    AnimationInfo sentence_font_info;  // text window image; its pos is the window rectangle
+    AnimationInfo text_info;           // screen-size text layer, transparent where no text is
+    int nega_mode = 0;                 // 0 off, 1 invert before monochrome, 2 after
+    bool monocro_flag = false;
+    Rgb monocro_color{0xFF, 0xFF, 0xFF};
+    MonochromeTable monocro_color_lut = makeMonochromeTable(Rgb{0xFF, 0xFF, 0xFF});
+    // Bars and number displays, created on demand by their commands.
+    std::unique_ptr<AnimationInfo> bar_info[MAX_PARAM_NUM];
+    std::unique_ptr<AnimationInfo> prnum_info[MAX_PARAM_NUM];
+
+    // One button of the button map. Kinds 0 and 4 own their images; kinds 1
+    // and 2 act on sprites and draw nothing themselves.
+    struct ButtonElt {
+        enum { NORMAL_BUTTON = 0, SPRITE_BUTTON = 1, EX_SPRITE_BUTTON = 2, LOOKBACK_BUTTON = 3, TEXT_BUTTON = 4 };
+        int button_type = NORMAL_BUTTON;
+        int sprite_no = -1;
+        CBString exbtn_ctl;
+        Rect select_rect;  // reacts to the pointer
+        Rect image_rect;   // marked dirty when the state changes
+        std::shared_ptr<AnimationInfo> anim[2];
+        int show_flag = 0;  // 0 none, 1 anim[0], 2 anim[1]
+    };
+    std::map<int, ButtonElt> button_map;  // by button number, drawn in this order
+
+    // The text-wait cursors: 0 click wait, 1 page wait. A cursor that is not
+    // is_absolute sits relative to the text output position.
+    AnimationInfo cursor_info[2];
+
+    // What the composition needs of the text window until the text layout
+    // carries it: a colour window shades the picture under it, an image
+    // window draws sentence_font_info.
+    bool window_is_color = true;
+    Rgb window_color{0x99, 0x99, 0x99};
+    bool current_font_is_sentence = true;  // the main text window is current
+    // The text output position in script coordinates (window left + pen x,
+    // window top + pen y), kept by the text display.
+    int text_pen_x = 0;
+    int text_pen_y = 0;
+
+    // Empties every layer: black background, no standing characters,
+    // sprites, bars, numbers or buttons, a clear text layer, no effects.
+    void resetPictureLayers();
+    // Draws anim at its place (moved by the text position when it is not
+    // is_absolute) with its own opacity, within clip.
+    void drawTaggedSurface(const SurfaceView& target, AnimationInfo* anim, const Rect& clip);
+    // Applies the auto-mode condition of vsp_when to every sprite.
+    void updateModeVisibility();
+    // ---- end of the picture layers ----
+
+    // ---- Screen refresh (TavrelLabel_refresh.cpp) and timed animation
+    // (TavrelLabel_animation.cpp) ----
+    enum RefreshMode {
+        REFRESH_BASE = 0x01,           // background, sprites, standing images, effects, bars, numbers, buttons
+        REFRESH_WINDOW_ERASED = 0x02,  // window-erase view: sprites 0..9, bars and numbers left out
+        REFRESH_WINDOW = 0x04,         // the text window background
+        REFRESH_TEXT = 0x08,           // the text layer
+        REFRESH_CURSOR = 0x10,         // the text-wait cursor
+    };
+    DirtyRect dirty_rect;
+    int text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
+    // Screen-size ARGB work surfaces: the composed picture, and the three
+    // that transitions use.
+    std::unique_ptr<ImageBuffer> accumulation_surface;
+    std::unique_ptr<ImageBuffer> backup_surface;
+    std::unique_ptr<ImageBuffer> effect_src_surface;
+    std::unique_ptr<ImageBuffer> effect_dst_surface;
+
+    // Creates the work surfaces at the screen size (start-up).
+    void createWorkSurfaces();
+    int refreshMode() const;
+    // Presents changes: `rect` (when given) joins dirty_rect, and the dirty
+    // areas are composed and shown; with `direct`, only `rect` (or the whole
+    // screen) is, at once. `clear` empties dirty_rect afterwards.
+    void flush(int mode, const Rect* rect = nullptr, bool clear = true, bool direct = false);
+    // Composes rect into accumulation_surface, hands it to the window and,
+    // with `update`, shows it. Leaves dirty_rect alone.
+    void flushDirect(const Rect& rect, int mode, bool update = true);
+    // Composes the layers into `surface` within `clip` (the whole surface
+    // when none), bottom to top.
+    void refreshSurface(const SurfaceView& surface, const Rect* clip, int mode);
+    // Changes a sprite's visibility and cell; marks it dirty when that can
+    // change the picture.
+    void refreshSprite(int number, bool visible, int cell, const Rect* first_clip, const Rect* second_clip);
+    // The text window background within clip.
+    void shadowTextDisplay(const SurfaceView& surface, const Rect& clip);
+    // The cursor record of a text-wait state (1 click, 2 page), if any.
+    AnimationInfo* waitCursor(int click_state);
+    // Where a record is drawn: its pos, moved by the text position when it
+    // is not is_absolute.
+    Rect placedRect(const AnimationInfo& anim, const Rect& rect) const;
+
+    // Timed animation of the layers, driven by the engine timer.
+    int proceedAnimation();
+    bool animation_batch = false;      // proceedAnimation presents once at its end
+    bool animation_repainted = false;  // a record stepped during the batch
+    void resetRemainingTime(int elapsed);
+    void stopAnimation(int click_state);
+
+    int menu_fullCommand(const CBString& word);
+    int menu_windowCommand(const CBString& word);
+    int isfullCommand(const CBString& word);
+    // ---- end of the screen refresh ----
+
+    // ---- Transitions (TavrelLabel_effect.cpp) ----
+    // Prepares a transition from what is on the screen to the changed
+    // model and enters the effect wait (kind 0: nothing to do, continue).
+    int setEffect(Effect& effect, bool generate_new, bool update_backup);
+    // Draws one step from the time that has passed; continue once the new
+    // picture is shown whole.
+    int doEffect(Effect& effect, bool clear_dirty);
+    // The kind that runs: instant while skipping when effectcut is set.
+    int effectKindInForce(const Effect& effect) const;
+    // Ctrl, the end of a skip and unattended play finish transitions at once.
+    bool endsEffectsAtOnce() const;
+    // A command's transition tail: start it after the change, or step it
+    // while the command is run again during the effect wait.
+    int startCommandEffect();
+    int stepCommandEffect();
+    // Takes the text window off before a picture change (with its own
+    // transition); 0 when nothing had to be done.
+    int leaveTextDisplayMode(bool force = false);
+    int effect_timer_resolution = 0;  // ms since the previous step
+    uint32_t effect_start_time = 0;   // ticks of the previous step
+    bool erase_pending = false;       // a window removal put off while skipping
+    int erase_text_window = 1;        // picture changes take the text window off
+    // ---- end of the transitions ----
+
+    // ---- Sprite and picture commands (TavrelLabel_sprite.cpp,
+    // TavrelLabel_picture.cpp) ----
+    // allsp*/allsp2* share hideSpriteSet; the 2 forms share the handler of
+    // the first set.
+    int allsp2hideCommand(const CBString& word);
+    int allsp2resumeCommand(const CBString& word);
+    int allsphideCommand(const CBString& word);
+    int allspresumeCommand(const CBString& word);
+    int bgCommand(const CBString& word);
+    int cellCommand(const CBString& word);
+    int clCommand(const CBString& word);
+    int cspCommand(const CBString& word);
+    int getspmodeCommand(const CBString& word);
+    int getspsizeCommand(const CBString& word);
+    int gettagCommand(const CBString& word);
+    int humanorderCommand(const CBString& word);
+    int ldCommand(const CBString& word);
+    int lspCommand(const CBString& word);
+    int monocroCommand(const CBString& word);
+    int mspCommand(const CBString& word);
+    int negaCommand(const CBString& word);
+    int printCommand(const CBString& word);
+    int quakeCommand(const CBString& word);
+    int repaintCommand(const CBString& word);
+    int sp_rgb_gradationCommand(const CBString& word);
+    int spreloadCommand(const CBString& word);
+    int talCommand(const CBString& word);
+    int vspCommand(const CBString& word);
+    int vsp_whenCommand(const CBString& word);
+    // The first (1000) or second (256) sprite set.
+    std::vector<AnimationInfo>& spriteSet(bool second);
+    // Adds the sprite's area (its pos; the bounding rectangle of the turned
+    // and scaled second set) to dirty_rect.
+    void markSpriteDirty(const AnimationInfo& sprite, bool second);
+    // The sprite numbered `number`, or none after a warning naming `word`.
+    AnimationInfo* checkedSprite(const CBString& word, bool second, int number);
+    void warnSpriteIndex(const CBString& word, int count, int number) const;
+    void hideSpriteSet(bool second, bool hide);
+    // Removes the buttons that act on a sprite of the first set.
+    void deleteSpriteButtons(int sprite_no);
+    void markWholeScreenDirty();
+    // ---- end of the sprite and picture commands ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

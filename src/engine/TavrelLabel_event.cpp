@@ -147,6 +147,13 @@ int TavrelLabel::eventLoop()
                next.kind == media::MediaEvent::MOUSE_MOTION)
             media::pollEvent(event);
 
+        // Pointer positions arrive in window coordinates; the game sees
+        // the logical pixel under the pointer however the window is scaled.
+        if (window && (event.kind == media::MediaEvent::MOUSE_MOTION ||
+                       event.kind == media::MediaEvent::MOUSE_BUTTON_DOWN ||
+                       event.kind == media::MediaEvent::MOUSE_BUTTON_UP))
+            window->toLogical(event.x, event.y);
+
         switch (event.kind) {
         case media::MediaEvent::EXPOSED:
             if (window) window->present();
@@ -165,9 +172,7 @@ int TavrelLabel::eventLoop()
             if (!(isEnterKey(event.key) && event.alt)) keyPressEvent(event);
             break;
         case media::MediaEvent::MOUSE_MOTION:
-            // Hovering over buttons arrives with the buttons.
-            mouse_x = event.x;
-            mouse_y = event.y;
+            mouseMoveEvent(event);
             break;
         case media::MediaEvent::MOUSE_BUTTON_DOWN:
             if (btndown_mode) mousePressEvent(event);
@@ -193,7 +198,9 @@ int TavrelLabel::eventLoop()
 void TavrelLabel::answerWaitUnattended()
 {
     media::MediaEvent pending;
-    if (media::peekEvent(pending) || timer_id.load() != 0) return;
+    // A pending timer that only steps animations (no time limit) would
+    // keep a click wait of an animated scene open for ever.
+    if (media::peekEvent(pending) || (timer_id.load() != 0 && remaining_time >= 0)) return;
     if (!(wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
     ++autoplay_waits;
     button_result = wait_input = 0;
@@ -241,23 +248,9 @@ void TavrelLabel::setAutoMode(bool on)
     if (on) setSkipMode(false);
     if (on == auto_mode) return;
     auto_mode = on;
-    // Sprites shown only in (or out of) auto mode follow it once the
-    // sprite tables exist.
+    // Sprites shown only in (or out of) auto mode follow it.
+    updateModeVisibility();
     if (!on) advancePhase(0);
-}
-
-// Nothing animates until sprites and cursors can: no step is ever due.
-int TavrelLabel::proceedAnimation() { return 0; }
-
-// No animated records exist whose remaining times could be reduced.
-void TavrelLabel::resetRemainingTime(int) {}
-
-void TavrelLabel::stopAnimation(int)
-{
-    if (!(wait_state & WAIT_TIMER)) return;
-    wait_state &= ~WAIT_TIMER;
-    remaining_time = -1;
-    // Taking the wait cursor off the screen comes with the cursors.
 }
 
 // Click voices are set by `clickvoice`, which arrives with the sound

@@ -149,12 +149,29 @@ void TavrelLabel::resetSubroutineState()
     break_flag = false;
     ClearLigatures();
     DefaultLigatures(DEFAULT_LIGATURE_GROUPS);
+    resetPictureLayers();
 }
 
 void TavrelLabel::reset()
 {
     skip_mode = false;
     skip_to_wait = false;
+    display_mode = 0;
+    text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
+    for (AnimationInfo& cursor : cursor_info) cursor.reset();
+    window_is_color = true;
+    window_color = Rgb{0x99, 0x99, 0x99};
+    current_font_is_sentence = true;
+    text_pen_x = text_pen_y = 0;
+    trap_mode = 0;
+    trap_label.clear();
+    disableGetButtonFlag();
+    current_button = shortcut_button = 0;
+    system_call_mode = 0;
+    in_system_call = false;
+    edit_state = 0;
+    sentence_font_info.reset();
+    sentence_font_info.pos = Rect{0, 0, screen_width, screen_height};
     resetWaitState();
     resetSubroutineState();
     resetTextDisplay();

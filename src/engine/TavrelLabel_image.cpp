@@ -1,5 +1,5 @@
 // Image loading and image tags: tagged names into pictures, the file lookup
-// through the current reader, alpha detection and the animation step.
+// through the current reader, and alpha detection.
 
 #include "engine/TavrelLabel.h"
 
@@ -157,22 +157,6 @@ media::DecodedPicture TavrelLabel::createSurfaceFromFile(const CBString& name, i
     }
     std::fprintf(stderr, " *** can't load file [%s]: %s ***\n", name.c_str(), error.c_str());
     return picture;
-}
-
-int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int minimum)
-{
-    if (anim == nullptr) return minimum;
-    if (anim->remaining_time == 0) {
-        const size_t cell = size_t(anim->current_cell);
-        const int duration = cell < anim->duration_list.size() ? anim->duration_list[cell] : 0;
-        if (minimum == -1 || minimum > duration) minimum = duration;
-        // The changed cell is shown by the next refresh of `rect`; the
-        // screen composition repaints it.
-        anim->proceedAnimation();
-    } else if (minimum == -1 || minimum > anim->remaining_time) {
-        minimum = anim->remaining_time;
-    }
-    return minimum;
 }
 
 namespace {

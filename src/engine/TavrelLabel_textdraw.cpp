@@ -100,6 +100,11 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
             presentTextRect(area);
         }
         info->advanceBy(advance);
+        if (info == &sentence_font) {
+            // Cursors that follow the text sit at the pen (script coordinates).
+            text_pen_x = info->top_x + static_cast<int>(info->pos_x);
+            text_pen_y = info->top_y + info->pos_y;
+        }
     }
     if (log) {
         CBString bytes(text, static_cast<size_t>(n));
@@ -148,7 +153,7 @@ void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* i
     info->text_color = saved_color;
     Rect area{static_cast<int>(start_x), start_y, static_cast<int>(max_x - start_x), max_bottom - start_y};
     info->addShadeArea(area, shadedistance);
-    if (flush) presentTextRect(area);
+    if (flush) this->flush(text_refresh_mode, &area);
     if (out_rect) *out_rect = area;
 }
 
@@ -158,23 +163,23 @@ int TavrelLabel::enterTextDisplayMode(bool text_flag)
     if (pretext_state < 2 && text_flag && saveon_flag && snapshot_pending) snapshot_pending = false;
     erase_pending = false;
     if (display_mode == 1) return 0;
-    // Window transitions come with the effects; until then it opens at once.
-    display_mode = 1;
-    flushTextWindow();
-    return 0;
-}
-
-int TavrelLabel::leaveTextDisplayMode(bool force)
-{
-    if (!force && isSkipping()) {
-        erase_pending = true;
+    if (wait_state & WAIT_EFFECT) {
+        // The window's transition runs: this is the command run again.
+        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        display_mode = 1;
+        return RESULT_CONTINUE | RESULT_NO_READ;
+    }
+    dirty_rect.clear();
+    dirty_rect.add(sentence_font_info.pos);
+    if (effect_dst_surface) refreshSurface(effect_dst_surface->view(), &dirty_rect.bounding_box, text_refresh_mode);
+    int result = setEffect(window_effect, false, true);
+    // A transition of kind 0 has nothing to run: the window is up at once.
+    if (result == RESULT_CONTINUE) {
+        display_mode = 1;
+        flush(refreshMode());
         return 0;
     }
-    if (force) erase_pending = false;
-    if (erase_pending || display_mode == 0 || (!force && erase_text_window == 0)) return 0;
-    display_mode = 0;
-    flushTextWindow();
-    return 0;
+    return result;
 }
 
 void TavrelLabel::clearCurrentTextBuffer()
@@ -247,15 +252,25 @@ void TavrelLabel::resetTextDisplay()
     snapshot_pending = false;
     text_wait_state = 0;
     freeTextBuffer();
-    text_info.allocImage(screen_width, screen_height);
-    text_info.pos = Rect{0, 0, screen_width, screen_height};
-    clearTextLayer();
 }
 
-// ---- Until the screen refresh lands: the text reaches only the text layer ----
-SurfaceView TavrelLabel::textTargetSurface() { return SurfaceView(); }
-void TavrelLabel::presentText() {}
-void TavrelLabel::presentTextRect(const Rect&) {}
-void TavrelLabel::markTextDirty(const Rect&) {}
-void TavrelLabel::flushTextWindow() {}
+// ---- How text reaches the screen ----
+SurfaceView TavrelLabel::textTargetSurface()
+{
+    return accumulation_surface ? accumulation_surface->view() : SurfaceView();
+}
+
+void TavrelLabel::presentText() { flush(refreshMode()); }
+
+// The rectangle is already composed into the accumulation surface: it is
+// only handed to the window.
+void TavrelLabel::presentTextRect(const Rect& rect) { flushDirect(rect, 0); }
+
+void TavrelLabel::markTextDirty(const Rect& rect) { dirty_rect.add(rect); }
+
+void TavrelLabel::flushTextWindow()
+{
+    flush(display_mode == 1 ? text_refresh_mode : int(REFRESH_BASE), &sentence_font_info.pos);
+}
+
 void TavrelLabel::clearTextLayer() { text_info.fill(0, 0, 0, 0); }

@@ -161,6 +161,9 @@ void InitialiseFontSystem(const DirPaths* paths)
     Fonts.paths = paths;
     Fonts.default_file = "default.ttf";
     Fonts.clearFaces();
+    Fonts.system_fallback = true;
+    Fonts.japanese = false;
+    Fonts.reader = nullptr;
     Fonts.fallback_announced = false;
     for (int i = 0; i < NUM_FONT_STYLES; ++i) {
         Fonts.font_file[i] = formatString("face%d.ttf", i);

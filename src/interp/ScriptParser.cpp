@@ -208,6 +208,10 @@ void ScriptParser::reset()
     rmenu_entries.clear();
     effect_blank = 10;
     effect_cut_flag = false;
+    window_effect.kind = 1;
+    window_effect.duration = 0;
+    window_effect.anim.remove();
+    effect_list.clear();
     dll_str.clear();
     dll_ret = 0;
     nest_infos.clear();

@@ -2,6 +2,7 @@
 
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
+#include "graphics/AnimationInfo.h"
 #include "script/Expression.h"
 #include "script/ScriptHandler.h"
 
@@ -39,6 +40,15 @@ public:
         int step = 0;
 
         explicit NestInfo(ScriptHandler& owner) : loop_var(owner) {}
+    };
+
+    // One transition: a defined effect of the define section, the text
+    // window's, or one given in place. For quakes `no` is the amplitude.
+    struct Effect {
+        int no = 0;
+        int kind = 10;
+        int duration = 0;  // ms
+        AnimationInfo anim;  // the mask picture of the mask fades
     };
 
     ScriptParser();
@@ -195,6 +205,25 @@ public:
     // over so that they are not read as the next statement.
     void skipRemainingArguments();
     // ---- end of the arithmetic, string, utility and settings commands ----
+
+    // ---- Transition definitions (ScriptParser_effect.cpp) ----
+    // effectCommand also serves windoweffect.
+    int effectCommand(const CBString& word);
+    int effectblankCommand(const CBString& word);
+    int effectcutCommand(const CBString& word);
+    // Reads "kind [, duration [, mask image]]" into effect; answers how many
+    // of the three were given. With the duration but no mask the mask
+    // record is emptied; a lone kind outside 0..255 becomes 0.
+    int readEffect(Effect& effect);
+    // The effect a command's trailing arguments name: a lone kind of 2 or
+    // more is the number of a defined effect (a missing one ends the
+    // program); anything else is tmp_effect. `init` empties tmp_effect's
+    // mask first (a command's first run; re-runs keep the loaded mask).
+    Effect& parseEffect(bool init);
+    std::vector<Effect> effect_list;  // in definition order; first match wins
+    Effect tmp_effect;
+    Effect window_effect;
+    // ---- end of the transition definitions ----
 
     ScriptHandler script_h;
     DirPaths archive_path;

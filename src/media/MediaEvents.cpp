@@ -10,6 +10,12 @@ static_assert(KEY_RETURN == SDLK_RETURN && KEY_KP_ENTER == SDLK_KP_ENTER && KEY_
 static_assert(KEY_LCTRL == SDLK_LCTRL && KEY_RCTRL == SDLK_RCTRL && KEY_LSHIFT == SDLK_LSHIFT &&
                   KEY_RSHIFT == SDLK_RSHIFT && KEY_LALT == SDLK_LALT && KEY_RALT == SDLK_RALT,
               "modifier key symbols follow SDL's");
+static_assert(KEY_F1 == SDLK_F1 && KEY_F12 == SDLK_F12 && SDLK_F12 - SDLK_F1 == 11 && KEY_INSERT == SDLK_INSERT &&
+                  KEY_PAGEUP == SDLK_PAGEUP && KEY_PAGEDOWN == SDLK_PAGEDOWN && KEY_RIGHT == SDLK_RIGHT &&
+                  KEY_LEFT == SDLK_LEFT && KEY_DOWN == SDLK_DOWN && KEY_UP == SDLK_UP && KEY_KP_MINUS == SDLK_KP_MINUS &&
+                  KEY_KP_1 == SDLK_KP_1 && KEY_KP_9 == SDLK_KP_9 && SDLK_KP_9 - SDLK_KP_1 == 8 && KEY_KP_0 == SDLK_KP_0 &&
+                  KEY_MINUS == SDLK_MINUS,
+              "navigation, function and keypad key symbols follow SDL's");
 
 namespace {
 
@@ -145,6 +151,13 @@ bool pushEvent(const MediaEvent& event)
         break;
     case MediaEvent::MOUSE_BUTTON_DOWN:
     case MediaEvent::MOUSE_BUTTON_UP:
+        if (event.kind == MediaEvent::MOUSE_BUTTON_UP &&
+            (event.button == BUTTON_WHEEL_UP || event.button == BUTTON_WHEEL_DOWN)) {
+            out.type = SDL_MOUSEWHEEL;
+            out.wheel.y = event.button == BUTTON_WHEEL_UP ? 1 : -1;
+            out.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        }
         if (event.button < BUTTON_LEFT || event.button > BUTTON_RIGHT) return false;
         out.type = event.kind == MediaEvent::MOUSE_BUTTON_DOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         out.button.button = event.button == BUTTON_LEFT    ? SDL_BUTTON_LEFT

@@ -31,6 +31,20 @@ constexpr std::int32_t KEY_LALT = 0x400000E2;
 constexpr std::int32_t KEY_RCTRL = 0x400000E4;
 constexpr std::int32_t KEY_RSHIFT = 0x400000E5;
 constexpr std::int32_t KEY_RALT = 0x400000E6;
+constexpr std::int32_t KEY_MINUS = '-';
+constexpr std::int32_t KEY_F1 = 0x4000003A;  // F2 .. F12 follow in order
+constexpr std::int32_t KEY_F12 = 0x40000045;
+constexpr std::int32_t KEY_INSERT = 0x40000049;
+constexpr std::int32_t KEY_PAGEUP = 0x4000004B;
+constexpr std::int32_t KEY_PAGEDOWN = 0x4000004E;
+constexpr std::int32_t KEY_RIGHT = 0x4000004F;
+constexpr std::int32_t KEY_LEFT = 0x40000050;
+constexpr std::int32_t KEY_DOWN = 0x40000051;
+constexpr std::int32_t KEY_UP = 0x40000052;
+constexpr std::int32_t KEY_KP_MINUS = 0x40000056;
+constexpr std::int32_t KEY_KP_1 = 0x40000059;  // KP_2 .. KP_9 follow in order
+constexpr std::int32_t KEY_KP_9 = 0x40000061;
+constexpr std::int32_t KEY_KP_0 = 0x40000062;
 
 // Mouse buttons as the engine numbers them; the wheel arrives as the
 // release of button 4 (up) or 5 (down).
@@ -72,7 +86,8 @@ bool peekEvent(MediaEvent& event);
 bool pushUserEvent(int type, int code = 0);
 // Posts an input or quit event as if the player had made it (QUIT,
 // KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
-// USER). Used to drive a game unattended.
+// USER). Positions are window coordinates. The release of a wheel button
+// is posted as one notch of the wheel. Used to drive a game unattended.
 bool pushEvent(const MediaEvent& event);
 
 }  // namespace media

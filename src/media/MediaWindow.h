@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StringUtil.h"
+#include "graphics/Surface.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,11 +47,31 @@ public:
     // Switches to or from full screen; false when the display refused.
     bool setFullscreen(bool on);
     bool isFullscreen() const { return fullscreen_; }
+    // How many times the display mode actually changed.
+    int fullscreenSwitches() const { return fullscreen_switches_; }
 
-    // Shows the logical screen again (after an expose or a resize).
+    // Copies the rectangles of `screen` (a logical-screen-sized picture)
+    // into the window's picture; each is cut to the screen first. Nothing
+    // is shown until present().
+    void upload(const SurfaceView& screen, const Rect* rects, int count);
+    // Shows the logical screen, scaled to the window with the aspect kept
+    // and black bars around it (also after an expose or a resize).
     void present();
+    // What the window shows, read back from the renderer and sampled at
+    // the centre of every logical pixel (for tests and screenshots). False
+    // when closed or unreadable.
+    bool readScreen(ImagePixels& out) const;
 
-    // The logical screen as the renderer scales it (0 x 0 when closed).
+    // Where the logical screen lies in the window, in window coordinates
+    // (the unit of pointer events).
+    Rect viewport() const;
+    // A pointer position in window coordinates mapped to the logical pixel
+    // under it, clamped to the screen.
+    void toLogical(int& x, int& y) const;
+    // Moves the pointer to a logical pixel.
+    void warpPointer(int x, int y);
+
+    // The logical screen size (0 x 0 when closed).
     void logicalSize(int& width, int& height) const;
     // The window's size on the display, in pixels.
     void windowSize(int& width, int& height) const;
@@ -63,6 +84,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int fullscreen_switches_ = 0;
     bool fullscreen_ = false;
     CBString error_;
 };

@@ -5,6 +5,7 @@
 #include "media/AudioDevice.h"
 #include "media/MediaEvents.h"
 #include "media/MediaTimer.h"
+#include "media/MediaWindow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,13 @@ public:
         event.button = media::BUTTON_LEFT;
         inputAt(at_ms, event);
     }
+    // Resizes the window right after start-up (for the next run), as the
+    // player dragging its border would.
+    void setWindowSize(int width, int height)
+    {
+        window_width_ = width;
+        window_height_ = height;
+    }
     // How long a game may wait before the guard asks it to quit.
     void setTimeLimit(uint32_t ms) { time_limit_ms_ = ms; }
 
@@ -93,6 +101,8 @@ public:
             if (engine.init("") != 0) {
                 result.status = -1;
             } else {
+                if (window_width_ > 0 && engine.window) engine.window->resize(window_width_, window_height_);
+                window_width_ = window_height_ = 0;
                 for (Input& input : inputs_)
                     input.timer = media::addTimer(input.at_ms > 0 ? input.at_ms : 1, pushInput, &input.event);
                 guard = media::addTimer(time_limit_ms_, quitGuard, &guard_fired);
@@ -163,4 +173,6 @@ private:
     // A list: timers hold pointers to its events.
     std::list<Input> inputs_;
     uint32_t time_limit_ms_ = 20000;
+    int window_width_ = 0;
+    int window_height_ = 0;
 };

@@ -44,6 +44,7 @@ TEST(TextDraw, StringLandsInsideTheRectangleItReports)
     MapFont(0, "DejaVuSans.ttf");
     {
         TavrelLabel engine;
+        engine.resetPictureLayers();
         engine.resetTextDisplay();
         Fontinfo info;
         info.area_width = 300;
@@ -76,6 +77,7 @@ TEST(TextDraw, StringLandsInsideTheRectangleItReports)
         EXPECT_TRUE(yellow);
     }
     Fonts.clearFaces();
+    Fonts.system_fallback = true;
 }
 
 TEST(TextDraw, PageRedrawnFromItsLogMatchesWhatWasDrawn)

@@ -107,6 +107,27 @@ TEST_F(Media, InputEventsRoundTrip)
     EXPECT_EQ(taken.y, 34);
 }
 
+TEST_F(Media, WheelNotchesArriveAsWheelButtonReleases)
+{
+    for (int button : {media::BUTTON_WHEEL_UP, media::BUTTON_WHEEL_DOWN}) {
+        media::MediaEvent wheel;
+        wheel.kind = media::MediaEvent::MOUSE_BUTTON_UP;
+        wheel.button = button;
+        ASSERT_TRUE(media::pushEvent(wheel));
+        // Waiting, not polling: a poll may first meet the layer's own end
+        // marker of the previous poll and report an empty queue.
+        media::MediaEvent taken;
+        ASSERT_TRUE(media::waitEvent(taken));
+        EXPECT_EQ(taken.kind, media::MediaEvent::MOUSE_BUTTON_UP);
+        EXPECT_EQ(taken.button, button);
+    }
+    // A wheel button has no press of its own.
+    media::MediaEvent press;
+    press.kind = media::MediaEvent::MOUSE_BUTTON_DOWN;
+    press.button = media::BUTTON_WHEEL_UP;
+    EXPECT_FALSE(media::pushEvent(press));
+}
+
 std::atomic<int> fired{0};
 
 uint32_t postTimerEvent(uint32_t, void*)

@@ -35,7 +35,9 @@ TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
     RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy", "--autoplay '" TAVREL_SOURCE_DIR "/demo'");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("Couldn't"), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("not yet supported"), std::string::npos) << result.err;
+    // Every picture of the scene is found, and every command is known.
+    EXPECT_EQ(result.err.find("can't find file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Warning"), std::string::npos) << result.err;
     // Every click and page wait of the scene was reached and answered.
     EXPECT_NE(result.out.find("autoplay: "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(", 0 waits answered"), std::string::npos) << result.out;

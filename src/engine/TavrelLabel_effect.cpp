@@ -1,0 +1,161 @@
+// Running transitions. setEffect keeps what is on the screen as the old
+// picture, composes the new one and enters the effect wait; every re-run of
+// the waiting command then draws one step from the time that has passed,
+// until the duration is over and the new picture is shown exactly. Progress
+// follows the clock, so a slow machine shows fewer steps, not a slower
+// transition.
+
+#include "common/Coordinates.h"
+#include "engine/TavrelLabel.h"
+#include "graphics/TransitionDraw.h"
+#include "media/MediaSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Kinds that draw the whole screen whatever changed.
+bool drawsWholeScreen(int kind)
+{
+    return (kind >= EFFECT_SCROLL_RIGHT && kind <= EFFECT_SCROLL_UP) || kind == EFFECT_MOSAIC_OUT ||
+           kind == EFFECT_MOSAIC_IN;
+}
+
+void copyArea(ImageBuffer& dst, ImageBuffer& src, const Rect& box)
+{
+    drawEffect(dst.view(), box, nullptr, src.view(), box);
+}
+
+}  // namespace
+
+int TavrelLabel::effectKindInForce(const Effect& effect) const
+{
+    return (effect_cut_flag && skip_mode) ? int(EFFECT_INSTANT) : effect.kind;
+}
+
+bool TavrelLabel::endsEffectsAtOnce() const
+{
+    return ctrl_keys != 0 || skip_to_wait || autoplay_flag;
+}
+
+int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup)
+{
+    if (effect.kind == EFFECT_NONE) return RESULT_CONTINUE;
+    if (!accumulation_surface || !backup_surface || !effect_src_surface || !effect_dst_surface)
+        return RESULT_CONTINUE;
+    const Rect box = dirty_rect.bounding_box;
+    if (update_backup) refreshSurface(backup_surface->view(), &box, refreshMode());
+    const int kind = effectKindInForce(effect);
+    if (!isImplementedEffectKind(kind))
+        std::fprintf(stderr, "effect No. %d is not implemented. Crossfade is substituted for that.\n", kind);
+
+    copyArea(*effect_src_surface, *accumulation_surface, Rect{0, 0, screen_width, screen_height});
+    if (generate_new) {
+        // The backup holds the new picture over the dirty box; kinds that
+        // draw the whole screen need all of it.
+        if (update_backup && !drawsWholeScreen(kind))
+            copyArea(*effect_dst_surface, *backup_surface, box);
+        else
+            refreshSurface(effect_dst_surface->view(), kind == EFFECT_INSTANT ? &box : nullptr, refreshMode());
+    }
+    // The mask is loaded on first use and kept with the effect.
+    if ((kind == EFFECT_MASK_FADE || kind == EFFECT_SOFT_MASK_FADE) && !effect.anim.image_surface &&
+        !effect.anim.image_name.empty()) {
+        parseTaggedString(&effect.anim, true);
+        setupAnimationInfo(&effect.anim);
+    }
+    if (drawsWholeScreen(kind)) dirty_rect.fill(screen_width, screen_height);
+
+    effect_counter = 0;
+    effect_start_time = media::getTicks();
+    wait_state = WAIT_EFFECT;
+    advancePhase(0);
+    return RESULT_WAIT | RESULT_REREAD;
+}
+
+int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
+{
+    int duration = effect.duration;
+    if (endsEffectsAtOnce()) {
+        effect_counter = 1;
+        duration = 1;
+    }
+    const uint32_t now = media::getTicks();
+    effect_timer_resolution = int(now - effect_start_time);
+    effect_start_time = now;
+    const int kind = effectKindInForce(effect);
+
+    if ((kind == EFFECT_QUAKE_VERTICAL || kind == EFFECT_QUAKE_HORIZONTAL) && effect.no > 0) {
+        // At least four samples per period; never a step of 0 ms, which
+        // would hold a short quake still for ever.
+        const int longest = std::max(1, duration / 4 / effect.no);
+        effect_timer_resolution = std::min(effect_timer_resolution, longest);
+    }
+
+    if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && accumulation_surface && effect_src_surface &&
+        effect_dst_surface) {
+        EffectStep step;
+        step.kind = kind;
+        step.amplitude = effect.no;
+        step.counter_ms = effect_counter;
+        step.duration_ms = duration;
+        step.ratio1 = screen_ratio1;
+        step.ratio2 = screen_ratio2;
+        step.box = dirty_rect.bounding_box;
+        if (kind == EFFECT_QUAKE_RANDOM) {
+            step.random_x = get_rnd(-1, 1);
+            step.random_y = get_rnd(-1, 1);
+        }
+        const SurfaceView mask = effect.anim.imageView();
+        drawEffectStep(step, EffectSurfaces{effect_src_surface->view(), effect_dst_surface->view(),
+                                            accumulation_surface->view(), mask.empty() ? nullptr : &mask});
+    }
+
+    effect_counter += effect_timer_resolution;
+    if (effect_counter < duration && kind != EFFECT_INSTANT) {
+        if (kind != EFFECT_NONE) flush(0, nullptr, false);
+        return RESULT_WAIT | RESULT_REREAD;
+    }
+
+    if (accumulation_surface && effect_dst_surface)
+        copyArea(*accumulation_surface, *effect_dst_surface, dirty_rect.bounding_box);
+    if (kind != EFFECT_NONE) flush(0, nullptr, clear_dirty);
+    if (kind == EFFECT_INSTANT) effect_counter = 0;
+    wait_state = 0;
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::stepCommandEffect()
+{
+    return doEffect(parseEffect(false), true);
+}
+
+int TavrelLabel::startCommandEffect()
+{
+    return setEffect(parseEffect(true), true, true);
+}
+
+int TavrelLabel::leaveTextDisplayMode(bool force)
+{
+    if (!force && (skip_mode || page_skip_mode || ctrl_keys)) {
+        // The window stays up through skipped passages.
+        erase_pending = true;
+        return 0;
+    }
+    if (force) erase_pending = false;
+    if (erase_pending || display_mode == 0 || (!force && erase_text_window == 0)) return 0;
+    if (wait_state & WAIT_EFFECT) {
+        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        display_mode = 0;
+        return RESULT_CONTINUE | RESULT_NO_READ;
+    }
+    dirty_rect.add(sentence_font_info.pos);
+    if (!backup_surface || !effect_dst_surface || !accumulation_surface) return 0;
+    // The picture without the window becomes the new one; what is on the
+    // screen now is kept as the backup.
+    refreshSurface(backup_surface->view(), &dirty_rect.bounding_box, REFRESH_BASE);
+    std::copy_n(backup_surface->pixels(), size_t(screen_width) * screen_height, effect_dst_surface->pixels());
+    std::copy_n(accumulation_surface->pixels(), size_t(screen_width) * screen_height, backup_surface->pixels());
+    return setEffect(window_effect, false, false);
+}

@@ -1,0 +1,204 @@
+// The pointer and the buttons under it, and the script commands of input:
+// which keys a button wait reports, the click trap, the pointer position,
+// the text-wait cursors.
+
+#include "common/Coordinates.h"
+#include "engine/TavrelLabel.h"
+#include "media/MediaWindow.h"
+
+#include <cstdio>
+
+namespace {
+
+int toScreen(int v) { return int(int64_t(v) * screen_ratio1 / screen_ratio2); }
+int toScript(int v) { return int(int64_t(v) * screen_ratio2 / screen_ratio1); }
+
+// In 64 bits: button areas come from the script and may reach past INT_MAX.
+bool contains(const Rect& r, int x, int y)
+{
+    return x >= r.x && y >= r.y && int64_t(x) < int64_t(r.x) + r.w && int64_t(y) < int64_t(r.y) + r.h;
+}
+
+}  // namespace
+
+int TavrelLabel::buttonAt(int x, int y) const
+{
+    for (auto it = button_map.rbegin(); it != button_map.rend(); ++it)
+        if (contains(it->second.select_rect, x, y)) return it->first;
+    return 0;
+}
+
+void TavrelLabel::disableGetButtonFlag()
+{
+    btndown_mode = false;
+    spclclk_mode = false;
+    getzxc_flag = gettab_flag = getpageup_flag = getpagedown_flag = false;
+    getinsert_flag = getfunction_flag = getenter_flag = getcursor_flag = false;
+}
+
+// The looks of a button as the pointer leaves it or enters it. Sounds and
+// the control strings of extended sprite buttons belong to the button
+// commands and are not run here.
+void TavrelLabel::mouseOverCheck(int x, int y)
+{
+    const int hovered = buttonAt(x, y);
+    if (button_map.empty() || hovered == current_button) {
+        current_button = hovered;
+        return;
+    }
+    // Only the buttons' own areas are shown now; what was dirty before
+    // stays dirty for the next flush.
+    DirtyRect saved = dirty_rect;
+    dirty_rect.clear();
+    auto setLook = [this](ButtonElt& button, bool on) {
+        const int cell = on ? 1 : 0;
+        switch (button.button_type) {
+        case ButtonElt::SPRITE_BUTTON:
+        case ButtonElt::EX_SPRITE_BUTTON:
+            if (button.sprite_no >= 0 && button.sprite_no < int(sprite_info.size())) {
+                AnimationInfo& sprite = sprite_info[button.sprite_no];
+                sprite.setCell(cell);
+                sprite.visible = true;
+                sprite.update_showing();
+            }
+            break;
+        case ButtonElt::TEXT_BUTTON:
+            button.show_flag = 1;
+            if (button.anim[0]) {
+                button.anim[0]->setCell(cell);
+                button.anim[0]->visible = true;
+                button.anim[0]->update_showing();
+            }
+            break;
+        default:
+            button.show_flag = on ? 1 : (button.anim[1] ? 2 : 0);
+            break;
+        }
+        dirty_rect.add(button.image_rect);
+    };
+    auto old = button_map.find(current_button);
+    if (current_button != 0 && old != button_map.end()) {
+        old->second.show_flag = 0;
+        setLook(old->second, false);
+    }
+    auto now = button_map.find(hovered);
+    if (hovered != 0 && now != button_map.end()) {
+        setLook(now->second, true);
+        shortcut_button = hovered;
+    }
+    flush(refreshMode());
+    dirty_rect = saved;
+    current_button = hovered;
+}
+
+int TavrelLabel::getkeyCommand(const CBString& word)
+{
+    if (word == "getzxc") getzxc_flag = true;
+    else if (word == "gettab") gettab_flag = true;
+    else if (word == "getpageup") getpageup_flag = true;
+    else if (word == "getpage") getpageup_flag = getpagedown_flag = true;
+    else if (word == "getinsert") getinsert_flag = true;
+    else if (word == "getfunction") getfunction_flag = true;
+    // These two would take keys the player relies on; the start-up option
+    // keeps them for the player.
+    else if (word == "getenter") getenter_flag = getenter_flag || !force_button_shortcut_flag;
+    else if (word == "getcursor") getcursor_flag = getcursor_flag || !force_button_shortcut_flag;
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::spclclkCommand(const CBString&)
+{
+    if (!force_button_shortcut_flag) spclclk_mode = true;
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::btndownCommand(const CBString&)
+{
+    btndown_mode = script_h.readIntValue() == 1;
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::isdownCommand(const CBString&)
+{
+    Expression destination = script_h.readIntExpr();
+    destination.mutate(button_down ? 1 : 0);
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::getmouseposCommand(const CBString&)
+{
+    Expression x = script_h.readIntExpr();
+    x.mutate(toScript(mouse_x));
+    Expression y = script_h.readIntExpr();
+    y.mutate(toScript(mouse_y));
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::getcursorposCommand(const CBString&)
+{
+    Expression x = script_h.readIntExpr();
+    x.mutate(text_pen_x);
+    Expression y = script_h.readIntExpr();
+    y.mutate(text_pen_y);
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::movemousecursorCommand(const CBString&)
+{
+    const int x = toScreen(script_h.readIntValue()) & 0xFFFF;
+    const int y = toScreen(script_h.readIntValue()) & 0xFFFF;
+    if (window) window->warpPointer(x, y);
+    mouse_x = x;
+    mouse_y = y;
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::trapCommand(const CBString& word)
+{
+    trap_mode = word == "lr_trap" ? 3 : 1;
+    Expression target = script_h.readExpr();
+    if (target.is_bareword("off")) {
+        trap_mode = 0;
+    } else if (target.type() == Expression::ET_LABEL || target.type() == Expression::ET_STRING) {
+        trap_label = target.as_string();
+    } else {
+        std::printf("%s: [%s] is not supported\n", word.c_str(), target.debug_string().c_str());
+        std::fflush(stdout);
+    }
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::setcursorCommand(const CBString& word)
+{
+    const bool absolute = word == "abssetcursor";
+    const int number = script_h.readIntValue();
+    const CBString image = script_h.readStrValue();
+    const int x = script_h.readIntValue();
+    const int y = script_h.readIntValue();
+    if (number < 0 || number > 1) {
+        errorAndCont(word + ": cursor number must be 0 or 1", formatString("%d", number));
+        return RESULT_CONTINUE;
+    }
+    loadCursor(number, image, toScreen(x), toScreen(y), absolute);
+    return RESULT_CONTINUE;
+}
+
+void TavrelLabel::loadCursor(int number, const CBString& image, int x, int y, bool absolute)
+{
+    if (number < 0 || number > 1) return;
+    AnimationInfo& cursor = cursor_info[number];
+    cursor.image_name = image;
+    cursor.pos.x = x;
+    cursor.pos.y = y;
+    parseTaggedString(&cursor);
+    setupAnimationInfo(&cursor);
+    cursor.is_absolute = absolute;
+    if (cursor.image_surface) {
+        cursor.visible = true;
+        cursor.update_showing();
+    } else {
+        cursor.remove();
+        cursor.visible = false;
+        cursor.update_showing();
+    }
+}
