@@ -52,7 +52,7 @@ shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
 click() { xdotool mousemove --window "$window" 320 240 click 1; }
 
 # Each wait is reached well within the pause: text comes at 20 ms a character.
-for step in 01 02 03 04 05 06 07 08 09 10; do
+for step in $(seq -w 1 15); do
   sleep 4
   shot "demo-$step"
   click
