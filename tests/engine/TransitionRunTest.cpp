@@ -202,6 +202,17 @@ TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
     EXPECT_EQ(e().wait_state, 0u);
 }
 
+TEST_F(TransitionRun, AWindowTransitionOfKindZeroLeavesAtOnceAndLetsTheCommandGoOn)
+{
+    e().display_mode = 1;
+    e().window_effect = makeEffect(0, 0);
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
+    EXPECT_EQ(e().display_mode, 0);
+    EXPECT_EQ(e().wait_state, 0u);
+    // Gone for good: the next picture command has nothing to leave.
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
+}
+
 TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)
 {
     e().display_mode = 1;
