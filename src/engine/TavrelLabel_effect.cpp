@@ -157,5 +157,13 @@ int TavrelLabel::leaveTextDisplayMode(bool force)
     refreshSurface(backup_surface->view(), &dirty_rect.bounding_box, REFRESH_BASE);
     std::copy_n(backup_surface->pixels(), size_t(screen_width) * screen_height, effect_dst_surface->pixels());
     std::copy_n(accumulation_surface->pixels(), size_t(screen_width) * screen_height, backup_surface->pixels());
-    return setEffect(window_effect, false, false);
+    const int result = setEffect(window_effect, false, false);
+    // A window transition of kind 0 is over at once. Handing its "continue"
+    // to the caller would make every picture command return before its
+    // change, and with the window still up the next one too.
+    if (result == RESULT_CONTINUE) {
+        display_mode = 0;
+        return 0;
+    }
+    return result;
 }

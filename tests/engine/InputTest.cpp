@@ -3,7 +3,7 @@
 // which settings, whether it ends the wait (a TIMER_EVENT on the queue),
 // the modes it toggles, the keyboard button cursor and the variable editor.
 
-#include "engine/TavrelLabel.h"
+#include "engine/SmallScreen.h"
 #include "media/MediaEvents.h"
 #include "media/MediaSystem.h"
 
@@ -41,9 +41,7 @@ protected:
     {
         ASSERT_TRUE(system_.ok()) << system_.error();
         drain();
-        engine_ = std::make_unique<TavrelLabel>();
-        e().createWorkSurfaces();
-        e().resetPictureLayers();
+        engine_ = makeSmallScreenEngine(640, 480);
         // Button 3 lies under the pointer at (100, 100).
         e().button_map[3].select_rect = Rect{90, 90, 20, 20};
         e().mouse_x = e().mouse_y = 100;

@@ -4,7 +4,7 @@
 // text window shading, the sprite-visibility refresh and the timed
 // animation of the layers.
 
-#include "engine/TavrelLabel.h"
+#include "engine/SmallScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,7 @@ constexpr uint32_t YELLOW = 0xFFFF00, CYAN = 0x00FFFF, MAGENTA = 0xFF00FF;
 // A small headless engine: no window, only the work surfaces and layers.
 class Scene : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        engine_ = std::make_unique<TavrelLabel>();
-        e().screen_width = 64;
-        e().screen_height = 48;
-        e().createWorkSurfaces();
-        e().resetPictureLayers();
-    }
+    void SetUp() override { engine_ = makeSmallScreenEngine(); }
 
     TavrelLabel& e() { return *engine_; }
 
@@ -49,14 +42,14 @@ protected:
         anim.update_showing();
     }
 
-    void background(uint32_t colour) { e().bg_info.fill(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF, 0xFF); }
+    void background(uint32_t colour) { paintBackground(e(), colour); }
 
     void composeAll(int mode = TavrelLabel::REFRESH_BASE)
     {
         e().refreshSurface(e().accumulation_surface->view(), nullptr, mode);
     }
 
-    uint32_t at(int x, int y) { return e().accumulation_surface->at(x, y) & RGB_MASK; }
+    uint32_t at(int x, int y) { return composedAt(e(), x, y); }
 
     std::unique_ptr<TavrelLabel> engine_;
 };

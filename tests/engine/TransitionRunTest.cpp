@@ -3,7 +3,7 @@
 // called with the elapsed time set by hand, so each kind can be checked at
 // its start, middle and end against values worked out from its arithmetic.
 
-#include "engine/TavrelLabel.h"
+#include "engine/SmallScreen.h"
 #include "graphics/TransitionDraw.h"
 #include "media/MediaEvents.h"
 #include "media/MediaSystem.h"
@@ -20,11 +20,7 @@ class TransitionRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine_ = std::make_unique<TavrelLabel>();
-        e().screen_width = 64;
-        e().screen_height = 48;
-        e().createWorkSurfaces();
-        e().resetPictureLayers();
+        engine_ = makeSmallScreenEngine();
         background(OLD);
         e().flush(TavrelLabel::REFRESH_BASE);
         // The new picture: a new background and, to tell places apart, a
@@ -41,11 +37,8 @@ protected:
     }
 
     TavrelLabel& e() { return *engine_; }
-    void background(uint32_t colour)
-    {
-        e().bg_info.fill(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 0xFF);
-    }
-    uint32_t at(int x, int y) { return e().accumulation_surface->at(x, y) & RGB_MASK; }
+    void background(uint32_t colour) { paintBackground(e(), colour); }
+    uint32_t at(int x, int y) { return composedAt(e(), x, y); }
 
     // One step drawn at counter_ms (the time since the previous step is
     // taken as none).
@@ -200,6 +193,17 @@ TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
     EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_CONTINUE | RESULT_NO_READ);
     EXPECT_EQ(e().display_mode, 0);
     EXPECT_EQ(e().wait_state, 0u);
+}
+
+TEST_F(TransitionRun, AWindowTransitionOfKindZeroLeavesAtOnceAndLetsTheCommandGoOn)
+{
+    e().display_mode = 1;
+    e().window_effect = makeEffect(0, 0);
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
+    EXPECT_EQ(e().display_mode, 0);
+    EXPECT_EQ(e().wait_state, 0u);
+    // Gone for good: the next picture command has nothing to leave.
+    EXPECT_EQ(e().leaveTextDisplayMode(), 0);
 }
 
 TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)

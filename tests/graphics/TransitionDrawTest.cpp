@@ -241,6 +241,36 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"RandomQuakeHugeAmplitude", 102, 2000000000, 10, 400, 63, 47, 0xFF000000, 1, 1}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+// Mosaic out pixelates the old picture, ever coarser: given a varied old
+// picture (the test's new one passed as old), each block shows the old
+// pixel at its bottom-left corner.
+TEST(WholeSteps, MosaicOutCoarsensTheOldPicture)
+{
+    struct MosaicCase {
+        int counter_ms;
+        int x, y;
+        uint32_t expected;
+    };
+    const MosaicCase cases[] = {
+        // Start, level 5 (5-pixel blocks): rows 3..7 and columns 5..9 take (5, 7).
+        {0, 5, 5, 0x00100705},
+        // 500 of 1000, level 2 (40-pixel blocks): the top band is rows 0..7.
+        {500, 5, 5, 0x00100700},
+        {500, 45, 20, 0x00102F28},
+    };
+    for (const MosaicCase& c : cases) {
+        SCOPED_TRACE(c.counter_ms);
+        StepScreens s;
+        EffectStep step;
+        step.kind = 16;
+        step.counter_ms = c.counter_ms;
+        step.duration_ms = 1000;
+        step.box = Rect{0, 0, 64, 48};
+        drawEffectStep(step, EffectSurfaces{s.new_picture.view(), s.old_picture.view(), s.screen.view(), nullptr});
+        EXPECT_EQ(s.screen.at(c.x, c.y), c.expected);
+    }
+}
+
 TEST(WholeSteps, DrawingsStayInsideTheDirtyBox)
 {
     for (int kind : {2, 3, 6, 7, 10, 11, 14, 15, 18, 100, 101, 102}) {
