@@ -216,4 +216,21 @@ TEST(TextDisplay, ShortBreakLogsItsSizeAndPageWaitsCallTheTextSubroutine)
     EXPECT_EQ(page.substr(10), "cd");
 }
 
+TEST(TextDisplay, ClickCharacterNearTheBottomWaitsForAPageTurn)
+{
+    // With a line count of 2, a click character waits for a click while two
+    // more lines fit, and for a page turn when they do not.
+    TextRunner runner;
+    runner.setTimeLimit(1500);
+    runner.clickAt(500);
+    ScriptRun run = runner.run(game("clickstr \".\", 2\n", "^!s0a.~y400~b.c\\\nend\n"));
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_EQ(run.engine->text_wait_state, 2) << currentPage(run);
+    const std::string page = currentPage(run);
+    ASSERT_GE(page.size(), 4u);
+    EXPECT_EQ(page.substr(0, 2), "a.") << "the first wait did not turn the page";
+    EXPECT_EQ(page.substr(page.size() - 2), "b.");
+    EXPECT_EQ(run.engine->sentence_font.pos_y, 400);
+}
+
 }  // namespace
