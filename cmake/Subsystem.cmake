@@ -35,6 +35,11 @@ function(tavrel_test name)
   target_compile_definitions(tavrel_tests_${name} PRIVATE
     TAVREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(test_environment "")
+  if(TAVREL_SANITIZE)
+    # The real binary that some tests start inherits this as well.
+    set(test_environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+  endif()
   gtest_discover_tests(tavrel_tests_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name})
+    PROPERTIES LABELS ${name} ENVIRONMENT "${test_environment}")
 endfunction()
