@@ -7,9 +7,18 @@
 #include "text/Encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace {
+
+// Delays come from script numbers and counts multiplied together: the
+// product is taken in 64 bits and held at the largest delay a timer takes.
+int saturatedDelay(int64_t ms)
+{
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -272,7 +281,7 @@ int TavrelLabel::processText()
     }
     wait_state = WAIT_TEXT_PAUSE;
     int t = sentence_font.wait_time == -1 ? default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
-    advancePhase(speed_percent > 0 ? t * 100 / speed_percent : t);
+    advancePhase(saturatedDelay(speed_percent > 0 ? int64_t(t) * 100 / speed_percent : t));
     return RESULT_WAIT | RESULT_NO_READ;
 }
 
@@ -282,7 +291,7 @@ void TavrelLabel::startTextWait()
 {
     if (auto_mode) {
         wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
-        startTimer(automode_time >= 0 ? automode_time : -automode_time * chars_since_wait);
+        startTimer(automode_time >= 0 ? automode_time : saturatedDelay(-int64_t(automode_time) * chars_since_wait));
     } else if (autoclick_time > 0) {
         wait_state = WAIT_TEXT_PAUSE;
         startTimer(autoclick_time);

@@ -88,6 +88,32 @@ TEST(TextDisplay, AtLineEndStartsANewLineAndSlashJoinsLines)
     EXPECT_EQ(run.lines()[0], "\"abc\\ndefg\\nhi\"");
 }
 
+TEST(TextDisplay, LongDelaysWaitInsteadOfWrappingAround)
+{
+    // 30,000,000 ms scaled by 100 passes the int range: a wrapped product
+    // is negative and would end the delay at once.
+    {
+        TextRunner runner;
+        runner.setTimeLimit(800);
+        ScriptRun run = runner.run(game("", "^!s30000000ab@\nsay \"passed\"\nend\n"));
+        EXPECT_TRUE(run.timed_out);
+        EXPECT_EQ(currentPage(run), "a") << "the delay after the first character still runs";
+        EXPECT_EQ(run.out, "");
+    }
+    // In auto mode a negative time is a time per character shown: a
+    // hundred characters times 30,000,000 ms passes the int range too.
+    {
+        TextRunner runner;
+        runner.setTimeLimit(800);
+        const std::string hundred(100, 'x');
+        ScriptRun run = runner.run(game("", "automode_time -30000000\nmenu_automode\n^!s0" + hundred +
+                                                "@\nsay \"passed\"\nend\n"));
+        EXPECT_TRUE(run.timed_out);
+        EXPECT_EQ(run.out.find("passed"), std::string::npos) << "the auto-mode wait ended at once";
+        EXPECT_EQ(run.engine->text_wait_state, 1);
+    }
+}
+
 TEST(TextDisplay, SkipAndAutoModesPassThroughEveryWait)
 {
     const std::string pages = "^!s0one@ two\\\n^three@\n^four\\\ngetlog $1, 2\ngetlog $2, 1\nsay $1, $2\nend\n";
