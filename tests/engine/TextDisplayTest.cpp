@@ -240,6 +240,13 @@ TEST(TextDisplay, ShortBreakLogsItsSizeAndPageWaitsCallTheTextSubroutine)
     EXPECT_EQ(page[6], '\n');
     EXPECT_EQ(static_cast<unsigned char>(page[7]), 0x17);
     EXPECT_EQ(page.substr(10), "cd");
+
+    // Code-page-932 text has no room for size codes: only the line feed
+    // goes to the log, and the script reads back plain text.
+    TextRunner cp932_runner;
+    cp932_runner.setTimeLimit(1000);
+    ScriptRun cp932 = cp932_runner.run(game("", "`!s0ab\nbr\n`cd@\nend\n"), true);
+    EXPECT_EQ(currentPage(cp932), "ab\n\ncd");
 }
 
 TEST(TextDisplay, ClickCharacterNearTheBottomWaitsForAPageTurn)
