@@ -139,12 +139,13 @@ int TavrelLabel::textCommand()
 int TavrelLabel::processText()
 {
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_restore > 0) {
+    if (string_buffer_restore >= 0) {
         string_buffer_offset = string_buffer_restore;
         string_buffer_restore = -1;
         // The saved offset is the wait character that called the text
         // subroutine; the wait is over, so the display goes on after it
-        // (stopping on it again would call the subroutine forever).
+        // (stopping on it again would call the subroutine forever). A token
+        // may open with the wait character, so offset 0 is a resume point too.
         if (text_wait_state == 1 && string_buffer_offset < int(token.size())) {
             int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
             string_buffer_offset += size > 0 ? size : 1;

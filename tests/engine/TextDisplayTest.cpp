@@ -249,6 +249,23 @@ TEST(TextDisplay, ShortBreakLogsItsSizeAndPageWaitsCallTheTextSubroutine)
     EXPECT_EQ(currentPage(cp932), "ab\n\ncd");
 }
 
+TEST(TextDisplay, TextSubroutineResumesAfterAWaitAtTheStartOfAToken)
+{
+    // The "@" opens the text token, so the text subroutine is called at
+    // offset 0: its return must go on after the "@" rather than stop on it
+    // again and call the subroutine forever.
+    TextRunner runner;
+    runner.setTimeLimit(2000);
+    ScriptRun run = runner.run(game("textgosub *tg\n", "^!s0ab\n^@cd\\\nsay \"done\"\nend\n"
+                                                        "*tg\ngettext $1\nsay $1\nreturn\n"));
+    EXPECT_FALSE(run.timed_out) << run.out;
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 3u) << run.out;
+    EXPECT_EQ(run.lines()[0], "\"ab\"");
+    EXPECT_EQ(run.lines()[1], "\"abcd\"");
+    EXPECT_EQ(run.lines()[2], "\"done\"");
+}
+
 TEST(TextDisplay, ClickCharacterNearTheBottomWaitsForAPageTurn)
 {
     // With a line count of 2, a click character waits for a click while two
