@@ -7,9 +7,18 @@
 #include "text/Encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace {
+
+// Delays come from script numbers and counts multiplied together: the
+// product is taken in 64 bits and held at the largest delay a timer takes.
+int saturatedDelay(int64_t ms)
+{
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -130,12 +139,13 @@ int TavrelLabel::textCommand()
 int TavrelLabel::processText()
 {
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_restore > 0) {
+    if (string_buffer_restore >= 0) {
         string_buffer_offset = string_buffer_restore;
         string_buffer_restore = -1;
         // The saved offset is the wait character that called the text
         // subroutine; the wait is over, so the display goes on after it
-        // (stopping on it again would call the subroutine forever).
+        // (stopping on it again would call the subroutine forever). A token
+        // may open with the wait character, so offset 0 is a resume point too.
         if (text_wait_state == 1 && string_buffer_offset < int(token.size())) {
             int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
             string_buffer_offset += size > 0 ? size : 1;
@@ -272,7 +282,7 @@ int TavrelLabel::processText()
     }
     wait_state = WAIT_TEXT_PAUSE;
     int t = sentence_font.wait_time == -1 ? default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
-    advancePhase(speed_percent > 0 ? t * 100 / speed_percent : t);
+    advancePhase(saturatedDelay(speed_percent > 0 ? int64_t(t) * 100 / speed_percent : t));
     return RESULT_WAIT | RESULT_NO_READ;
 }
 
@@ -282,7 +292,7 @@ void TavrelLabel::startTextWait()
 {
     if (auto_mode) {
         wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
-        startTimer(automode_time >= 0 ? automode_time : -automode_time * chars_since_wait);
+        startTimer(automode_time >= 0 ? automode_time : saturatedDelay(-int64_t(automode_time) * chars_since_wait));
     } else if (autoclick_time > 0) {
         wait_state = WAIT_TEXT_PAUSE;
         startTimer(autoclick_time);

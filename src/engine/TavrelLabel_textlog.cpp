@@ -28,7 +28,10 @@ int TavrelLabel::brCommand(const CBString& word)
     sentence_font.size_override = size;
     sentence_font.newLine();
     sentence_font.size_override = saved;
-    appendTextBuffer(sizeCode(size) + "\n" + sizeCode(saved));
+    // Code-page-932 text cannot hold control codes: its log keeps the line
+    // feed only, so the pages read back as plain text.
+    if (file_encoding->tags_enabled) appendTextBuffer(sizeCode(size) + "\n" + sizeCode(saved));
+    else appendTextBuffer('\n');
     return RESULT_CONTINUE;
 }
 

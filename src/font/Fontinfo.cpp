@@ -116,6 +116,7 @@ bool Fontinfo::processCode(const char* p, const char* end)
         if (p + 2 >= end) return false;
         value = controlCodeValue(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]));
     }
+    int64_t size = size_override;
     switch (code) {
     case CODE_STYLE_DEFAULT: style = 0; break;
     case CODE_ITALIC_OFF: style &= ~STYLE_ITALIC; break;
@@ -124,9 +125,9 @@ bool Fontinfo::processCode(const char* p, const char* end)
     case CODE_BOLD_TOGGLE: style ^= STYLE_BOLD; break;
     case CODE_SANS_OFF: style &= ~STYLE_SANS; break;
     case CODE_SANS_TOGGLE: style ^= STYLE_SANS; break;
-    case CODE_SIZE_SET: size_override = value; break;
-    case CODE_SIZE_ADJUST: size_override = effectiveSize() + value - CONTROL_VALUE_BIAS; break;
-    case CODE_SIZE_PERCENT: size_override = base_size * value / 100; break;
+    case CODE_SIZE_SET: size = value; break;
+    case CODE_SIZE_ADJUST: size = int64_t(effectiveSize()) + value - CONTROL_VALUE_BIAS; break;
+    case CODE_SIZE_PERCENT: size = int64_t(base_size) * value / 100; break;
     case CODE_X_MOVE: pos_x += value - CONTROL_VALUE_BIAS; break;
     case CODE_X_SET: pos_x = static_cast<float>(value); break;
     case CODE_Y_MOVE: pos_y += value - CONTROL_VALUE_BIAS; break;
@@ -135,7 +136,8 @@ bool Fontinfo::processCode(const char* p, const char* end)
     default: return false;
     }
     // A size of zero or less cannot be set on a face: it reads as the base.
-    if (size_override < 0) size_override = 0;
+    // Relative sizes compound, so the bound is kept at every step.
+    size_override = static_cast<int32_t>(std::clamp<int64_t>(size, 0, MAX_SIZE_PX));
     return true;
 }
 

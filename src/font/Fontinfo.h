@@ -4,6 +4,7 @@
 #include "graphics/Surface.h"
 #include "text/Encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class Font;
@@ -44,7 +45,11 @@ public:
     Fontinfo();
     void reset();
 
-    int effectiveSize() const { return size_override ? size_override : base_size; }
+    // The largest type size in pixels: sizes come from script text, and a
+    // glyph of many thousand pixels takes hundreds of megabytes to draw.
+    static constexpr int32_t MAX_SIZE_PX = 2048;
+
+    int effectiveSize() const { return std::min(size_override ? size_override : base_size, MAX_SIZE_PX); }
     Font* font() const;
     int doSize() const;
     float GlyphAdvance(uint16_t code, uint16_t next = 0) const;

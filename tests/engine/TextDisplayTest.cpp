@@ -88,6 +88,32 @@ TEST(TextDisplay, AtLineEndStartsANewLineAndSlashJoinsLines)
     EXPECT_EQ(run.lines()[0], "\"abc\\ndefg\\nhi\"");
 }
 
+TEST(TextDisplay, LongDelaysWaitInsteadOfWrappingAround)
+{
+    // 30,000,000 ms scaled by 100 passes the int range: a wrapped product
+    // is negative and would end the delay at once.
+    {
+        TextRunner runner;
+        runner.setTimeLimit(800);
+        ScriptRun run = runner.run(game("", "^!s30000000ab@\nsay \"passed\"\nend\n"));
+        EXPECT_TRUE(run.timed_out);
+        EXPECT_EQ(currentPage(run), "a") << "the delay after the first character still runs";
+        EXPECT_EQ(run.out, "");
+    }
+    // In auto mode a negative time is a time per character shown: a
+    // hundred characters times 30,000,000 ms passes the int range too.
+    {
+        TextRunner runner;
+        runner.setTimeLimit(800);
+        const std::string hundred(100, 'x');
+        ScriptRun run = runner.run(game("", "automode_time -30000000\nmenu_automode\n^!s0" + hundred +
+                                                "@\nsay \"passed\"\nend\n"));
+        EXPECT_TRUE(run.timed_out);
+        EXPECT_EQ(run.out.find("passed"), std::string::npos) << "the auto-mode wait ended at once";
+        EXPECT_EQ(run.engine->text_wait_state, 1);
+    }
+}
+
 TEST(TextDisplay, SkipAndAutoModesPassThroughEveryWait)
 {
     const std::string pages = "^!s0one@ two\\\n^three@\n^four\\\ngetlog $1, 2\ngetlog $2, 1\nsay $1, $2\nend\n";
@@ -214,6 +240,30 @@ TEST(TextDisplay, ShortBreakLogsItsSizeAndPageWaitsCallTheTextSubroutine)
     EXPECT_EQ(page[6], '\n');
     EXPECT_EQ(static_cast<unsigned char>(page[7]), 0x17);
     EXPECT_EQ(page.substr(10), "cd");
+
+    // Code-page-932 text has no room for size codes: only the line feed
+    // goes to the log, and the script reads back plain text.
+    TextRunner cp932_runner;
+    cp932_runner.setTimeLimit(1000);
+    ScriptRun cp932 = cp932_runner.run(game("", "`!s0ab\nbr\n`cd@\nend\n"), true);
+    EXPECT_EQ(currentPage(cp932), "ab\n\ncd");
+}
+
+TEST(TextDisplay, TextSubroutineResumesAfterAWaitAtTheStartOfAToken)
+{
+    // The "@" opens the text token, so the text subroutine is called at
+    // offset 0: its return must go on after the "@" rather than stop on it
+    // again and call the subroutine forever.
+    TextRunner runner;
+    runner.setTimeLimit(2000);
+    ScriptRun run = runner.run(game("textgosub *tg\n", "^!s0ab\n^@cd\\\nsay \"done\"\nend\n"
+                                                        "*tg\ngettext $1\nsay $1\nreturn\n"));
+    EXPECT_FALSE(run.timed_out) << run.out;
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 3u) << run.out;
+    EXPECT_EQ(run.lines()[0], "\"ab\"");
+    EXPECT_EQ(run.lines()[1], "\"abcd\"");
+    EXPECT_EQ(run.lines()[2], "\"done\"");
 }
 
 TEST(TextDisplay, ClickCharacterNearTheBottomWaitsForAPageTurn)

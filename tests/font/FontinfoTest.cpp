@@ -178,6 +178,42 @@ TEST_F(FontinfoTest, ControlCodesChangeStyleSizePenAndIndent)
     EXPECT_FALSE(info.processCode(cut.data(), cut.data() + 2)) << "value bytes past the end are not read";
 }
 
+TEST_F(FontinfoTest, TypeSizeFromTextStaysWithinTheBound)
+{
+    struct Case {
+        int32_t base_size;
+        CBString bytes;
+        int repeat;
+        int size_override;
+    };
+    const int max = Fontinfo::MAX_SIZE_PX;
+    const Case cases[] = {
+        {20, controlCodeBytes(CODE_SIZE_SET, 16383), 1, max},
+        {20, controlCodeBytes(CODE_SIZE_SET, max - 1), 1, max - 1},
+        {20, controlCodeBytes(CODE_SIZE_PERCENT, 16383), 1, max},
+        // The product passes the int range before it is divided.
+        {2000000000, controlCodeBytes(CODE_SIZE_PERCENT, 200), 1, max},
+        // Relative steps compound from the bounded size, not past it.
+        {20, controlCodeBytes(CODE_SIZE_ADJUST, CONTROL_VALUE_BIAS + 8000), 50, max},
+        {20, controlCodeBytes(CODE_SIZE_ADJUST, CONTROL_VALUE_BIAS + 1000), 3, max},
+        {20, controlCodeBytes(CODE_SIZE_ADJUST, CONTROL_VALUE_BIAS + 1000), 2, 2020},
+    };
+    for (const Case& c : cases) {
+        Fontinfo info = area(600, 400);
+        info.base_size = c.base_size;
+        for (int i = 0; i < c.repeat; ++i)
+            ASSERT_TRUE(info.processCode(c.bytes.data(), c.bytes.data() + c.bytes.size()));
+        EXPECT_EQ(info.size_override, c.size_override) << c.base_size << " x" << c.repeat;
+        EXPECT_EQ(info.effectiveSize(), c.size_override);
+    }
+    // A base size set from a command is bounded where it is used.
+    Fontinfo big = area(600, 400);
+    big.base_size = 100000;
+    EXPECT_EQ(big.effectiveSize(), max);
+    EXPECT_EQ(big.doSize(), max);
+    EXPECT_EQ(Fonts.font(big.style)->size(), max);
+}
+
 TEST_F(FontinfoTest, UpdatedAreaCoversTheLineOrEveryLineTouched)
 {
     Fontinfo info = area(500, 400);
