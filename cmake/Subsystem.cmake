@@ -41,5 +41,8 @@ function(tavrel_test name)
     set(test_environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
   endif()
   gtest_discover_tests(tavrel_tests_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} ENVIRONMENT "${test_environment}")
+    PROPERTIES LABELS ${name} ENVIRONMENT "${test_environment}"
+      # A test that hangs (a script looping without returning to the event
+      # loop) fails after two minutes instead of holding the run.
+      TIMEOUT 120)
 endfunction()
