@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // A runner whose game ships its own face, so that no system face is
 // announced on standard output.
 class TextRunner : public ScriptRunner {

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Pixels of the surface that text touched (anything but the fill).
 Rect inkBounds(const SurfaceView& surface, uint32_t fill)
 {

@@ -12,14 +12,6 @@
 inline const char* const SANS_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const SERIF_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The global face table set up over one game folder, and put back to an
 // uninitialised state with the rendering switches at their defaults.
 class FontSystemFixture {

@@ -33,13 +33,15 @@ void TempDir::write(const std::string& name, const std::string& bytes) const
 
 void TempDir::makeDir(const std::string& name) const { fs::create_directories(fs::path(path_) / name); }
 
-std::string TempDir::read(const std::string& name) const
+std::string readFile(const std::string& path)
 {
-    std::ifstream in(fs::path(path_) / name, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
 }
+
+std::string TempDir::read(const std::string& name) const { return readFile((fs::path(path_) / name).string()); }
 
 ScopedWorkingDir::ScopedWorkingDir(const std::string& dir) : previous_(fs::current_path().string())
 {

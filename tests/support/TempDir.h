@@ -2,6 +2,9 @@
 
 #include <string>
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the object goes away.
 class TempDir {
