@@ -112,6 +112,7 @@ struct MovieDecoder::State {
     int64_t start_us = 0;
     int64_t frame_us = DEFAULT_FRAME_US;
     int64_t next_video_us = 0;
+    CBString refusal;  // why a stream was not taken, for the error line
 
     ~State()
     {
@@ -196,9 +197,11 @@ void MovieDecoder::State::openVideo()
     AVStream* st = format->streams[index];
     const int64_t width = st->codecpar->width;
     const int64_t height = st->codecpar->height;
-    if (width <= 0 || height <= 0 || width * height > MAX_PICTURE_PIXELS) return;
-    CBString reason;
-    video = openDecoder(index, reason);
+    if (width <= 0 || height <= 0 || width * height > MAX_PICTURE_PIXELS) {
+        refusal = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " refused";
+        return;
+    }
+    video = openDecoder(index, refusal);
     if (!video) return;
     video_index = index;
 
@@ -220,8 +223,7 @@ void MovieDecoder::State::openAudio()
     if (index < 0) return;
     const AVCodecParameters* parameters = format->streams[index]->codecpar;
     if (parameters->ch_layout.nb_channels > MAX_SOURCE_CHANNELS) return;
-    CBString reason;
-    audio = openDecoder(index, reason);
+    audio = openDecoder(index, refusal);
     if (!audio) return;
     audio_index = index;
     av_channel_layout_default(&device_layout, device.channels);
@@ -358,7 +360,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(std::unique_ptr<ByteStream> str
     state->openVideo();
     state->openAudio();
     if (!state->video && !state->audio) {
-        error = "no picture or sound that can be decoded";
+        error = state->refusal.empty() ? CBString("no picture or sound that can be decoded") : state->refusal;
         return nullptr;
     }
     return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(state)));

@@ -343,6 +343,25 @@ TEST(MoviePlayer, BytesThatAreNoMovieAreRefusedWithOneLine)
     }
 }
 
+TEST(MoviePlayer, APictureLargerThanAnyMovieIsRefusedBeforeDecoding)
+{
+    // A raw-video header is enough to claim any size.
+    const std::string header = "YUV4MPEG2 W8192 H8192 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.resize(bytes.size() + 4096, 0x80);
+    Playback p = openMovie(MovieSource::fromBytes(bytes, "huge.y4m"));
+    EXPECT_EQ(p.player, nullptr);
+    EXPECT_EQ(p.error, " *** can't play movie [huge.y4m]: picture size 8192x8192 refused ***");
+
+    // The same header at a small size plays.
+    const std::string small = "YUV4MPEG2 W16 H16 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
+    bytes.assign(small.begin(), small.end());
+    bytes.resize(bytes.size() + 16 * 16 * 3 / 2, 0x80);
+    p = openMovie(MovieSource::fromBytes(bytes, "small.y4m"));
+    ASSERT_NE(p.player, nullptr) << p.error;
+    EXPECT_EQ(p.player->pictureRect(), (Rect{20, 0, 120, 120}));
+}
+
 TEST(MoviePlayer, ACutMoviePlaysWhatItHasAndEnds)
 {
     const std::string movie = TestMovies::get().bytes("mpeg1.mpg");

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 
 #include "MovieGenerator.h"
@@ -49,20 +49,25 @@ inline ::testing::AssertionResult colourNear(uint32_t pixel, uint32_t rgb, int t
     return ::testing::AssertionSuccess();
 }
 
-// Movies written once for the whole test binary: 160x120 (4:3), three
-// seconds of red, green and blue at 25 frames per second, a 440 Hz tone.
+// Movies written when a test first asks for them (each test runs in a
+// process of its own): 160x120 (4:3), three seconds of red, green and
+// blue at 25 frames per second, a 440 Hz tone.
 class TestMovies {
 public:
-    static const TestMovies& get()
+    static TestMovies& get()
     {
         static TestMovies movies;
         return movies;
     }
-    // The path of the movie made from recipe `name`; fails the test when
-    // it could not be made.
-    std::string path(const std::string& name) const { return dir_.file(name); }
-    bool has(const std::string& name) const { return made_.count(name) != 0; }
-    std::string bytes(const std::string& name) const { return readFile(path(name)); }
+    // The path of the movie made from recipe `name`.
+    std::string path(const std::string& name)
+    {
+        make(name);
+        return dir_.file(name);
+    }
+    // False when this FFmpeg has no encoder for it.
+    bool has(const std::string& name) { return make(name); }
+    std::string bytes(const std::string& name) { return readFile(path(name)); }
 
     static MovieRecipe recipe(const std::string& name)
     {
@@ -88,18 +93,21 @@ public:
     }
 
 private:
-    TestMovies()
+    bool make(const std::string& name)
     {
-        for (const char* name : {"mpeg1.mpg", "vp8.webm", "h264.mp4", "wide.mpg", "short-sound.mpg", "silent.mpg"}) {
-            MovieRecipe r = recipe(name);
-            if (!hasEncoder(r.video_codec) || (!r.audio_codec.empty() && !hasEncoder(r.audio_codec))) continue;
+        auto found = made_.find(name);
+        if (found != made_.end()) return found->second;
+        const MovieRecipe r = recipe(name);
+        bool made = false;
+        if (hasEncoder(r.video_codec) && (r.audio_codec.empty() || hasEncoder(r.audio_codec))) {
             std::string error;
-            if (writeMovie(r, dir_.file(name), error))
-                made_.insert(name);
-            else
-                ADD_FAILURE() << name << ": " << error;
+            made = writeMovie(r, dir_.file(name), error);
+            // A movie this FFmpeg can encode but not write is a fault.
+            EXPECT_TRUE(made) << name << ": " << error;
         }
+        return made_[name] = made;
     }
+
     TempDir dir_;
-    std::set<std::string> made_;
+    std::map<std::string, bool> made_;
 };

@@ -64,18 +64,18 @@ struct Writer {
 
     bool openVideo(std::string& error);
     bool openAudio(std::string& error);
-    bool openStream(Track& track, std::string& error);
+    bool openStream(Track& track, const AVCodec* encoder, std::string& error);
     void drawPicture(int64_t index);
     bool writeVideoFrame(std::string& error);
     bool writeAudioFrame(std::string& error);
     bool encode(Track& track, AVFrame* frame, std::string& error);
 };
 
-bool Writer::openStream(Track& track, std::string& error)
+bool Writer::openStream(Track& track, const AVCodec* encoder, std::string& error)
 {
     if (output->oformat->flags & AVFMT_GLOBALHEADER) track.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(track.codec, track.codec->codec, nullptr);
-    if (result < 0) return error = "cannot open encoder " + std::string(track.codec->codec->name) + ": " + errorText(result), false;
+    int result = avcodec_open2(track.codec, encoder, nullptr);
+    if (result < 0) return error = "cannot open encoder " + std::string(encoder->name) + ": " + errorText(result), false;
     track.stream = avformat_new_stream(output, nullptr);
     if (!track.stream) return error = "cannot add a stream", false;
     track.stream->time_base = track.codec->time_base;
@@ -102,7 +102,7 @@ bool Writer::openVideo(std::string& error)
     av_opt_set(c->priv_data, "preset", "veryfast", 0);
     av_opt_set(c->priv_data, "deadline", "realtime", 0);
     av_opt_set_int(c->priv_data, "cpu-used", 8, 0);
-    if (!openStream(video, error)) return false;
+    if (!openStream(video, encoder, error)) return false;
     video.frame->format = c->pix_fmt;
     video.frame->width = c->width;
     video.frame->height = c->height;
@@ -130,7 +130,7 @@ bool Writer::openAudio(std::string& error)
     av_channel_layout_default(&c->ch_layout, recipe.channels);
     c->bit_rate = 64000 * recipe.channels;
     c->time_base = AVRational{1, c->sample_rate};
-    if (!openStream(audio, error)) return false;
+    if (!openStream(audio, encoder, error)) return false;
     const int frame_size = c->frame_size > 0 ? c->frame_size : 1024;
     audio.frame->format = c->sample_fmt;
     audio.frame->nb_samples = frame_size;
@@ -232,7 +232,9 @@ bool writeMovie(const MovieRecipe& recipe, const std::string& path, std::string&
 {
     if (recipe.second_colours.empty() || recipe.frames_per_second <= 0 || recipe.channels <= 0)
         return error = "nothing to write", false;
-    av_log_set_level(AV_LOG_ERROR);
+    // Failures come back in `error`; the muxers' chatter about buffer
+    // sizes is of no use here.
+    av_log_set_level(AV_LOG_FATAL);
     Writer writer(recipe);
     if (!writer.packet) return error = "out of memory", false;
     int result = avformat_alloc_output_context2(&writer.output, nullptr, recipe.container.c_str(), path.c_str());
