@@ -27,6 +27,7 @@ constexpr int64_t MAX_PICTURE_PIXELS = int64_t(4096) * 4096;
 constexpr int MAX_SOURCE_CHANNELS = 64;
 constexpr int MAX_DEVICE_CHANNELS = 8;
 constexpr int64_t DEFAULT_FRAME_US = 40000;
+constexpr int64_t MAX_TIME_US = int64_t(1) << 40;
 constexpr AVRational MICROSECONDS = {1, 1000000};
 
 int readBytes(void* opaque, uint8_t* buf, int size)
@@ -231,7 +232,11 @@ void MovieDecoder::State::openAudio()
 
 int64_t MovieDecoder::State::timeUs(int64_t pts, int stream_index) const
 {
-    return av_rescale_q(pts, format->streams[stream_index]->time_base, MICROSECONDS) - start_us;
+    // Times come from the file: held to about twelve days either way, so
+    // that no arithmetic on them can overflow.
+    const int64_t limit = MAX_TIME_US;
+    const int64_t at = std::clamp(av_rescale_q(pts, format->streams[stream_index]->time_base, MICROSECONDS), -limit, limit);
+    return std::clamp(at - std::clamp(start_us, -limit, limit), -limit, limit);
 }
 
 void MovieDecoder::State::decode(AVCodecContext* codec, const AVPacket* pkt, DecoderSink& sink)

@@ -24,6 +24,9 @@ constexpr int64_t PACKET_LIMIT_BYTES = 16 << 20;
 // The worker skips converting late pictures, but converts at least one in
 // this many so that a machine too slow for the movie still shows some.
 constexpr int MAX_SKIPS_IN_A_ROW = 4;
+// Sound that starts after the movie does is preceded by silence, up to
+// this much; a later start is taken as a bad time stamp.
+constexpr int64_t MAX_LEADING_SILENCE_US = 10000000;
 
 constexpr uint32_t OPAQUE_BLACK = ALPHA_MASK;
 
@@ -193,7 +196,7 @@ void MoviePlayer::Impl::pushAudio(int64_t time_us, std::vector<float> samples)
     std::lock_guard<std::mutex> lock(mutex);
     // Sound that starts after the movie does is preceded by silence, so
     // that the clock it drives stays the movie's clock.
-    if (audio_start_frames < 0) audio_start_frames = std::max<int64_t>(usToFrames(time_us), 0);
+    if (audio_start_frames < 0) audio_start_frames = usToFrames(std::clamp<int64_t>(time_us, 0, MAX_LEADING_SILENCE_US));
     audio_queued_frames += count;
     audio.push_back(AudioChunk{time_us, std::move(samples), 0});
 }
