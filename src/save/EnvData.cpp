@@ -46,7 +46,7 @@ void syncFields(SaveSerializer& s, EnvDataRecord& r)
     syncVolume(s, r.effect_volume);
     syncVolume(s, r.music_volume);
     syncFlagClearedByZero(s, r.kidokumode);
-    s.skipInt(0);
+    s.skipInt(0);  // ignored on reading
     s.skipByte(0);
 }
 

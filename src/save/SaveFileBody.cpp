@@ -36,7 +36,8 @@ void syncTrans(SaveSerializer& s, int32_t& trans)
 void syncHeader(SaveSerializer& s, SaveFileRecord& r, const Layout& layout)
 {
     s.enter("header");
-    s.skipInt(1);
+    int32_t ignored = 1;  // always 1, and ignored on reading even in our own files
+    s.syncInt(ignored);
     if (layout.kind != SAVE_KIND_TAVREL) return;
     int32_t count = 1;
     if (layout.hasHeaderCount()) {
@@ -45,7 +46,7 @@ void syncHeader(SaveSerializer& s, SaveFileRecord& r, const Layout& layout)
             s.fail(SaveError::DAMAGED, "the header count does not fit the file");
     }
     s.syncInt(r.default_encoding);
-    for (int32_t i = 1; i < count && !s.failed(); ++i) s.skipInt(0);
+    for (int32_t i = 1; i < count && !s.failed(); ++i) s.syncInt(ignored);  // a later writer's values
     if (s.isLoading() && (r.default_encoding < 0 || r.default_encoding >= SAVE_TYPE_STYLES))
         s.fail(SaveError::DAMAGED, "the default type style is out of range");
 }
@@ -371,7 +372,8 @@ void syncTextLog(SaveSerializer& s, std::vector<CBString>& pages, const Layout& 
     for (size_t i = 0; i < pages.size() && !s.failed(); ++i) {
         s.enter("text log page", int(i));
         s.syncStr(pages[i]);
-        if (layout.hasLogPageExtraByte()) s.skipByte(0);
+        uint8_t extra = 0;  // of unknown meaning; never used
+        if (layout.hasLogPageExtraByte()) s.syncByte(extra);
     }
 }
 
@@ -397,6 +399,9 @@ int32_t spriteVisibilityBits(bool visible, bool mode_visible, int visible_when)
 void syncSaveBody(SaveSerializer& s, SaveFileRecord& r, int kind, int version, const SaveShapes& shapes)
 {
     const Layout layout{kind, version, shapes};
+    // The fixed fields of the other kinds are only as far known as their
+    // position, so only our own files are held to their values.
+    s.checkFixedFields(kind == SAVE_KIND_TAVREL);
     syncHeader(s, r, layout);
     syncTextWindow(s, r);
     syncCursorsAndBackground(s, r, layout);

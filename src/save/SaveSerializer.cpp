@@ -6,16 +6,21 @@ namespace {
 
 int64_t nonZero(int ratio) { return ratio != 0 ? ratio : 1; }
 
+int32_t scale(int32_t value, int multiplier, int divisor)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(int64_t(value) * nonZero(multiplier) / nonZero(divisor)));
+}
+
 }  // namespace
 
 int32_t ScreenRatio::toScreen(int32_t script_value) const
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(int64_t(script_value) * ratio1 / nonZero(ratio2)));
+    return scale(script_value, ratio1, ratio2);
 }
 
 int32_t ScreenRatio::toScript(int32_t screen_value) const
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(int64_t(screen_value) * ratio2 / nonZero(ratio1)));
+    return scale(screen_value, ratio2, ratio1);
 }
 
 SaveSerializer::SaveSerializer(FileIOBuffer& io, Mode mode, ScreenRatio ratio) : io_(io), mode_(mode), ratio_(ratio) {}
@@ -101,12 +106,18 @@ void SaveSerializer::syncCoord(int32_t& value)
 
 void SaveSerializer::skipInt(int32_t written_value)
 {
-    syncInt(written_value);
+    int32_t value = written_value;
+    syncInt(value);
+    if (check_fixed_ && isLoading() && value != written_value)
+        fail(SaveError::DAMAGED, "a fixed field holds another value");
 }
 
 void SaveSerializer::skipByte(uint8_t written_value)
 {
-    syncByte(written_value);
+    uint8_t value = written_value;
+    syncByte(value);
+    if (check_fixed_ && isLoading() && value != written_value)
+        fail(SaveError::DAMAGED, "a fixed field holds another value");
 }
 
 void SaveSerializer::skipStr()

@@ -73,11 +73,14 @@ public:
     void syncStr(CBString& value);
     // A coordinate: written as script value, read back as screen value.
     void syncCoord(int32_t& value);
-    // A field whose written value is fixed and whose read value is ignored
-    // (it still has to be there).
+    // A field whose written value is fixed. On reading it has to be there;
+    // its value is ignored, or with checkFixedFields() must equal the
+    // written one, which catches a file whose body drifted out of step
+    // (another game's array shapes, a foreign layout) early.
     void skipInt(int32_t written_value);
     void skipByte(uint8_t written_value);
     void skipStr();
+    void checkFixedFields(bool on) { check_fixed_ = on; }
 
     // Names the record being synced, for the failure message ("in sprite
     // record 12"). index < 0: no number.
@@ -101,6 +104,7 @@ private:
     FileIOBuffer& io_;
     Mode mode_;
     ScreenRatio ratio_;
+    bool check_fixed_ = false;
     const char* record_ = "header";
     int record_index_ = -1;
     SaveError error_ = SaveError::NONE;
