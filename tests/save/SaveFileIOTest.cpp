@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,28 @@ TEST(SaveFileIO, AFailedWriteKeepsTheOldFile)
         EXPECT_EQ(saveFileIOBuf(dir.file("save1.dat"), io), -1);
         ::chmod(dir.path().c_str(), 0755);
     }
+    EXPECT_EQ(dir.read("save1.dat"), "old save");
+}
+
+// A disk that fills up mid-write, played by a file size limit in a child
+// process: the write reports -2 and the previous save stays whole.
+TEST(SaveFileIO, AShortWriteReportsMinusTwoAndKeepsTheOldFile)
+{
+    TempDir dir;
+    dir.write("save1.dat", "old save");
+    const FileIOBuffer io = bufferHolding(std::string(64 * 1024, 's'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(-saveFileIOBuf(dir.file("save1.dat"), io));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(dir.read("save1.dat"), "old save");
 }
 
