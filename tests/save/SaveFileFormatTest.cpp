@@ -41,7 +41,12 @@ TEST(SaveFileWrite, StoresTheFixedFormsOfSpecialValues)
     Scene scene = makeScene();
     scene.record.music_saved = 0;  // the name is then not stored
     scene.record.cd_track = -7;    // any negative track is stored as -1
+    scene.record.bars[9] = SaveBar{true, 0, 10, 10, 10, 10, 100, 1, 2, 3};  // exists, but shows 0
+    scene.record.numbers[9] = SaveNumber{true, 0, 10, 10, 8, 8, 1, 2, 3};
     const ParsedSave loaded = parsed(written(scene.record, scene.ratio), scene);
+    EXPECT_FALSE(loaded.record.bars[9].exists);
+    EXPECT_EQ(loaded.record.bars[9].x, 0);
+    EXPECT_FALSE(loaded.record.numbers[9].exists);
     EXPECT_EQ(loaded.record.music_name, "");
     EXPECT_EQ(loaded.record.cd_track, -1);
     EXPECT_EQ(loaded.record.sprites[3].trans, 256);  // written as -1
