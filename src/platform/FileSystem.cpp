@@ -130,12 +130,17 @@ bool replaceFile(const std::string& from, const std::string& to)
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes)
 {
+    return writeFileAtomicallyStatus(path, bytes) == WriteStatus::OK;
+}
+
+WriteStatus writeFileAtomicallyStatus(const std::string& path, const std::string& bytes)
+{
     std::string target = resolvePath(path);
     size_t slash = target.rfind(PATH_SEPARATOR);
     if (slash != std::string::npos) target = resolvePath(target.substr(0, slash)) + target.substr(slash);
     std::string temporary = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return WriteStatus::CANNOT_CREATE;
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -145,9 +150,9 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes)
     bool ok = written == bytes.size() && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ::chmod(temporary.c_str(), 0644);
-    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return WriteStatus::OK;
     ::unlink(temporary.c_str());
-    return false;
+    return WriteStatus::SHORT_WRITE;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes)
@@ -161,6 +166,35 @@ bool readWholeFile(const std::string& path, std::string& bytes)
     bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t max_bytes)
+{
+    bytes.clear();
+    FILE* file = openFile(path, "rb");
+    if (!file) return ReadStatus::CANNOT_OPEN;
+    // Checked on the open file, so a name swapped for a pipe in between
+    // cannot slip through.
+    struct stat info;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return ReadStatus::CANNOT_OPEN;
+    }
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > max_bytes) {
+        std::fclose(file);
+        return ReadStatus::TOO_LARGE;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t read = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), file);
+    // A file that grew after the size was taken is read only up to that
+    // size: one byte more tells whether it is still being written.
+    bool complete = read == bytes.size() && std::fgetc(file) == EOF && !std::ferror(file);
+    std::fclose(file);
+    if (!complete) {
+        bytes.clear();
+        return ReadStatus::SHORT_READ;
+    }
+    return ReadStatus::OK;
 }
 
 std::string userDataFolder()

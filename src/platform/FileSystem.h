@@ -36,8 +36,20 @@ bool replaceFile(const std::string& from, const std::string& to);
 // place of the old one. False when anything failed (the old file stays).
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
 
+// The same, telling why it failed: the temporary file could not be created
+// (no folder, no permission) or not every byte reached the disk (full
+// disk). Either way the old file stays as it was.
+enum class WriteStatus { OK, CANNOT_CREATE, SHORT_WRITE };
+WriteStatus writeFileAtomicallyStatus(const std::string& path, const std::string& bytes);
+
 // Reads a whole file; false when it cannot be opened or read completely.
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// Reads a whole regular file of at most max_bytes. A folder, a device or a
+// pipe is refused as CANNOT_OPEN, so an untrusted name never blocks or
+// streams without end; a larger file is TOO_LARGE and nothing is read.
+enum class ReadStatus { OK, CANNOT_OPEN, TOO_LARGE, SHORT_READ };
+ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t max_bytes);
 
 // The per-user data folder under which every game gets its own save folder:
 // $XDG_DATA_HOME/tavrel, or ~/.local/share/tavrel. Empty when neither the

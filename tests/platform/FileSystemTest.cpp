@@ -68,4 +68,30 @@ TEST(MakeDirectories, CreatesParents)
     EXPECT_TRUE(platform::makeDirectories(dir.path() + "a/b/c"));
 }
 
+TEST(ReadRegularFile, ReadsOnlyWholeRegularFilesWithinTheCap)
+{
+    TempDir dir;
+    dir.write("data.bin", std::string("ab\0cd", 5));
+    dir.makeDir("folder");
+    std::string bytes = "stale";
+    EXPECT_EQ(platform::readRegularFile(dir.file("data.bin"), bytes, 5), platform::ReadStatus::OK);
+    EXPECT_EQ(bytes, std::string("ab\0cd", 5));
+    EXPECT_EQ(platform::readRegularFile(dir.file("data.bin"), bytes, 4), platform::ReadStatus::TOO_LARGE);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(platform::readRegularFile(dir.file("folder"), bytes, 100), platform::ReadStatus::CANNOT_OPEN);
+    EXPECT_EQ(platform::readRegularFile(dir.file("missing"), bytes, 100), platform::ReadStatus::CANNOT_OPEN);
+    EXPECT_EQ(platform::readRegularFile("/dev/zero", bytes, 100), platform::ReadStatus::CANNOT_OPEN);
+}
+
+TEST(WriteFileAtomically, TellsWhyItFailedAndKeepsTheOldFile)
+{
+    TempDir dir;
+    dir.write("save.dat", "old");
+    EXPECT_EQ(platform::writeFileAtomicallyStatus(dir.file("save.dat"), "new"), platform::WriteStatus::OK);
+    EXPECT_EQ(dir.read("save.dat"), "new");
+    EXPECT_EQ(platform::writeFileAtomicallyStatus(dir.file("no/such/save.dat"), "x"),
+              platform::WriteStatus::CANNOT_CREATE);
+    EXPECT_EQ(dir.read("save.dat"), "new");
+}
+
 }  // namespace
