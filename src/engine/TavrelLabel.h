@@ -33,7 +33,7 @@ extern std::atomic<int> timer_id;
 class TavrelLabel : public ScriptParser {
 public:
     using EngineCommandHandler = int (TavrelLabel::*)(const CBString& word);
-    using sfunc_lut_t = std::map<CBString, EngineCommandHandler>;
+    using sfunc_lut_t = std::map<CBString, CommandEntry<EngineCommandHandler>>;
 
     TavrelLabel();
 
@@ -506,40 +506,37 @@ public:
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
-    void enableCDAudio() { cdaudio_flag = true; }
-    void setCDNumber(int number) { cdrom_drive_number = number; }
-    void setRegistryFile(const CBString& file) { registry_file = file; }
-    void setDLLFile(const CBString& file) { dll_file = file; }
+    void enableCDAudio() { options.cdaudio_flag = true; }
+    void setCDNumber(int number) { options.cdrom_drive_number = number; }
+    void setRegistryFile(const CBString& file) { options.registry_file = file; }
+    void setDLLFile(const CBString& file) { options.dll_file = file; }
     // Replaces the search directories with the one directory.
     void setArchivePath(const CBString& path);
     void setSavePath(const CBString& path);
-    void setUserAppData() { current_user_appdata_flag = true; }
-    void setUseAppIcons() { use_app_icons_flag = true; }
-    void setFullscreenMode() { fullscreen_mode = true; }
-    void setWindowMode() { window_mode = true; }
+    void setUserAppData() { options.current_user_appdata_flag = true; }
+    void setUseAppIcons() { options.use_app_icons_flag = true; }
+    void setFullscreenMode() { options.fullscreen_mode = true; }
+    void setWindowMode() { options.window_mode = true; }
     // 1 to 160 become 160; 0 or less is ignored.
     void setPreferredWidth(int width);
-    void setGameIdentifier(const CBString& id) { game_identifier_option = id; }
+    void setGameIdentifier(const CBString& id) { options.game_identifier_option = id; }
     void setQpkOffset(int offset);
-    void enableButtonShortCut() { force_button_shortcut_flag = true; }
-    void enableWheelDownAdvance() { wheeldown_advance_flag = true; }
-    void disableRescale() { disable_rescale_flag = true; }
-    void enableEdit() { edit_flag = true; }
-    void setKeyEXE(const CBString& file) { key_exe_file = file; }
-    void setPngMaskType(int type) { png_mask_type = type; }
+    void enableButtonShortCut() { options.force_button_shortcut_flag = true; }
+    void enableWheelDownAdvance() { options.wheeldown_advance_flag = true; }
+    void disableRescale() { options.disable_rescale_flag = true; }
+    void enableEdit() { options.edit_flag = true; }
+    void setKeyEXE(const CBString& file) { options.key_exe_file = file; }
+    void setPngMaskType(int type) { options.png_mask_type = type; }
 
     // Testing games unattended: no window or sound card, and every wait
     // answered at once. The seed will choose among buttons and choices.
-    void setHeadless() { headless_flag = true; }
+    void setHeadless() { options.headless_flag = true; }
     void setAutoplay(unsigned seed)
     {
-        autoplay_flag = true;
-        autoplay_seed = seed;
+        options.autoplay_flag = true;
+        options.autoplay_seed = seed;
     }
     void answerWaitUnattended();
-    bool headless_flag = false;
-    bool autoplay_flag = false;
-    unsigned autoplay_seed = 0;
     long autoplay_statements = 0;
     const char* rerun_statement = nullptr;  // a waiting command that runs again
     long autoplay_waits = 0;
@@ -547,20 +544,6 @@ public:
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);
 
-    bool cdaudio_flag = false;
-    int cdrom_drive_number = 0;
-    CBString save_path;
-    bool current_user_appdata_flag = false;
-    bool use_app_icons_flag = false;
-    bool fullscreen_mode = false;
-    bool window_mode = false;
-    int preferred_width = 0;  // 0: unset
-    int archive_offset = 0;
-    bool wheeldown_advance_flag = false;
-    bool disable_rescale_flag = false;
-    bool edit_flag = false;
-    CBString key_exe_file;
-    int png_mask_type = 0;
     int screen_width = 640;
     int screen_height = 480;
 
@@ -571,9 +554,6 @@ public:
     // How the text display is drawing the current line (for the trace).
     int display_mode = 0;
 
-    // External music players named by the environment.
-    CBString player_cmd;
-    CBString music_cmd;
 
 private:
     void setScreenSizeFromHeader();

@@ -23,7 +23,7 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
         const int duration = cell < anim->duration_list.size() ? anim->duration_list[cell] : 0;
         if (minimum == -1 || minimum > duration) minimum = duration;
         if (anim->proceedAnimation()) {
-            const bool cursor_drawn = cursor_shown && textgosub_label.empty() && waitCursor(text_wait_state) != nullptr;
+            const bool cursor_drawn = cursor_shown && interp.textgosub_label.empty() && waitCursor(text_wait_state) != nullptr;
             // Inside proceedAnimation the window is presented once for all
             // the records that stepped on this tick.
             flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0), !animation_batch);
@@ -47,7 +47,7 @@ int TavrelLabel::proceedAnimation()
     for (int i = int(sprite2_info.size()) - 1; i >= 0; --i)
         if (animating(sprite2_info[i]))
             minimum = estimateNextDuration(&sprite2_info[i], sprite2_info[i].bounding_rect, minimum);
-    if (textgosub_label.empty()) {
+    if (interp.textgosub_label.empty()) {
         AnimationInfo* cursor = waitCursor(text_wait_state);
         if (cursor && animating(*cursor))
             minimum = estimateNextDuration(cursor, placedRect(*cursor, cursor->pos), minimum);
@@ -65,7 +65,7 @@ void TavrelLabel::resetRemainingTime(int elapsed)
     for (AnimationInfo& tachi : tachi_info) reduce(tachi);
     for (AnimationInfo& sprite : sprite_info) reduce(sprite);
     for (AnimationInfo& sprite : sprite2_info) reduce(sprite);
-    if (textgosub_label.empty()) {
+    if (interp.textgosub_label.empty()) {
         if (AnimationInfo* cursor = waitCursor(text_wait_state)) reduce(*cursor);
     }
 }
@@ -75,7 +75,7 @@ void TavrelLabel::stopAnimation(int click_state)
     if (!(wait_state & WAIT_TIMER)) return;
     wait_state &= ~WAIT_TIMER;
     remaining_time = -1;
-    if (!textgosub_label.empty()) return;
+    if (!interp.textgosub_label.empty()) return;
     AnimationInfo* cursor = waitCursor(click_state);
     // Recomposing without the cursor flag takes the cursor off the screen.
     if (cursor && cursor->image_surface) flushDirect(placedRect(*cursor, cursor->pos), refreshMode());

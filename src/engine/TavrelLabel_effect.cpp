@@ -31,12 +31,12 @@ void copyArea(ImageBuffer& dst, ImageBuffer& src, const Rect& box)
 
 int TavrelLabel::effectKindInForce(const Effect& effect) const
 {
-    return (effect_cut_flag && skip_mode) ? int(EFFECT_INSTANT) : effect.kind;
+    return (settings.effect_cut_flag && skip_mode) ? int(EFFECT_INSTANT) : effect.kind;
 }
 
 bool TavrelLabel::endsEffectsAtOnce() const
 {
-    return ctrl_keys != 0 || skip_to_wait || autoplay_flag;
+    return ctrl_keys != 0 || skip_to_wait || options.autoplay_flag;
 }
 
 int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup)
@@ -146,7 +146,7 @@ int TavrelLabel::leaveTextDisplayMode(bool force)
     if (force) erase_pending = false;
     if (erase_pending || display_mode == 0 || (!force && erase_text_window == 0)) return 0;
     if (wait_state & WAIT_EFFECT) {
-        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        if (doEffect(effects.window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
         display_mode = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
@@ -157,7 +157,7 @@ int TavrelLabel::leaveTextDisplayMode(bool force)
     refreshSurface(backup_surface->view(), &dirty_rect.bounding_box, REFRESH_BASE);
     std::copy_n(backup_surface->pixels(), size_t(screen_width) * screen_height, effect_dst_surface->pixels());
     std::copy_n(accumulation_surface->pixels(), size_t(screen_width) * screen_height, backup_surface->pixels());
-    const int result = setEffect(window_effect, false, false);
+    const int result = setEffect(effects.window_effect, false, false);
     // A window transition of kind 0 is over at once. Handing its "continue"
     // to the caller would make every picture command return before its
     // change, and with the window still up the next one too.

@@ -55,7 +55,7 @@ void TavrelLabel::advancePhase(int count)
 void TavrelLabel::startTimer(int count)
 {
     // Unattended play: every timed wait ends at once.
-    if (autoplay_flag && count > 0) {
+    if (options.autoplay_flag && count > 0) {
         ++autoplay_waits;
         count = 0;
     }
@@ -98,7 +98,7 @@ void TavrelLabel::timerEvent()
                 }
                 again = true;
                 // -2 is the time-out, unless the wheel uses it.
-                button_result = (auto_mode || autoclick_time > 0) ? 0 : usewheel ? -5 : -2;
+                button_result = (auto_mode || autoclick_time > 0) ? 0 : settings.usewheel ? -5 : -2;
             }
             if ((wait_state & (WAIT_BUTTON | WAIT_CLICK)) && (text_wait_state == 1 || text_wait_state == 2)) {
                 playClickVoice();
@@ -119,8 +119,8 @@ void TavrelLabel::timerEvent()
                 return;
             }
             if (result == RESULT_CONTINUE) readToken();
-            if (effect_blank != 0 && effect_counter != 0) {
-                startTimer(effect_blank);
+            if (settings.effect_blank != 0 && effect_counter != 0) {
+                startTimer(settings.effect_blank);
                 return;
             }
             continue;
@@ -139,7 +139,7 @@ int TavrelLabel::eventLoop()
 
     media::MediaEvent event;
     for (;;) {
-        if (autoplay_flag) answerWaitUnattended();
+        if (options.autoplay_flag) answerWaitUnattended();
         if (!media::waitEvent(event)) break;
         // Only the last of a run of pointer motions counts.
         media::MediaEvent next;
@@ -160,7 +160,7 @@ int TavrelLabel::eventLoop()
             break;
         case media::MediaEvent::KEY_DOWN:
             if (isEnterKey(event.key) && event.alt) {
-                if (!event.repeat) setFullscreen(!fullscreen_mode);
+                if (!event.repeat) setFullscreen(!options.fullscreen_mode);
                 break;
             }
             keyDownEvent(event);
@@ -222,7 +222,7 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         flushEventSub(event);
         if (event.code == 0 && (wait_state & WAIT_VOICE) && remaining_time <= 0) {
             wait_state &= ~WAIT_VOICE;
-            button_result = auto_mode ? 0 : usewheel ? -5 : -2;
+            button_result = auto_mode ? 0 : settings.usewheel ? -5 : -2;
             stopAnimation(text_wait_state);
             removeTimer();
             media::pushUserEvent(media::TIMER_EVENT);

@@ -36,7 +36,7 @@ void TavrelLabel::trapHandler()
 void TavrelLabel::requestSystemMenu()
 {
     // Without menu entries the right click only hides the text window.
-    system_call_mode = rmenu_entries.empty() ? SYSTEM_WINDOWERASE : SYSTEM_MENU;
+    system_call_mode = settings.rmenu_entries.empty() ? SYSTEM_WINDOWERASE : SYSTEM_MENU;
 }
 
 void TavrelLabel::keyDownEvent(const media::MediaEvent& event)
@@ -101,9 +101,9 @@ void TavrelLabel::mousePressEvent(const media::MediaEvent& event)
     switch (event.button) {
     case media::BUTTON_RIGHT:
         if (!release) return;
-        if (!((rmode && (menu_allowed || button_wait)) || (!rmode && button_wait))) return;
+        if (!((settings.rmode && (menu_allowed || button_wait)) || (!settings.rmode && button_wait))) return;
         button_result = wait_input = -1;
-        if (rmode && menu_allowed) requestSystemMenu();
+        if (settings.rmode && menu_allowed) requestSystemMenu();
         break;
     case media::BUTTON_LEFT:
         if (!release && !btndown_mode) return;
@@ -112,14 +112,14 @@ void TavrelLabel::mousePressEvent(const media::MediaEvent& event)
         if (!release) button_down = true;
         break;
     case media::BUTTON_WHEEL_UP:
-        if (!(menu_allowed || (usewheel && button_wait) || lookbackActive())) return;
+        if (!(menu_allowed || (settings.usewheel && button_wait) || lookbackActive())) return;
         button_result = wait_input = -2;
         if (menu_allowed) system_call_mode = SYSTEM_LOOKBACK;
         break;
     case media::BUTTON_WHEEL_DOWN:
-        if (wheeldown_advance_flag && menu_allowed) {
+        if (options.wheeldown_advance_flag && menu_allowed) {
             button_result = wait_input = 0;
-        } else if ((usewheel && button_wait) || lookbackActive()) {
+        } else if ((settings.usewheel && button_wait) || lookbackActive()) {
             button_result = wait_input = menu_allowed ? 0 : -3;
         } else {
             return;
@@ -183,7 +183,7 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
             variableEditMode(event);
             return;
         }
-        if (edit_flag && key == 'z') {
+        if (options.edit_flag && key == 'z') {
             edit_state = 1;
             edit_num = 0;
             edit_sign = 1;
@@ -191,7 +191,7 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         }
         if (enter || space || key == 's') setSkipMode(false);
     }
-    if ((shift_keys != 0) && key == 'q' && current_mode != DEFINE_MODE) {
+    if ((shift_keys != 0) && key == 'q' && interp.current_mode != DEFINE_MODE) {
         endCommand("end");
         return;
     }
@@ -199,7 +199,7 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         trapHandler();
         return;
     }
-    if ((wait_state & WAIT_BUTTON) && ((enter && !getenter_flag) || (space && (spclclk_mode || !useescspc)))) {
+    if ((wait_state & WAIT_BUTTON) && ((enter && !getenter_flag) || (space && (spclclk_mode || !settings.useescspc)))) {
         button_result = (enter || spclclk_mode) ? buttonAt(mouse_x, mouse_y) : 0;
         wait_input = button_result;
         if (!release) button_down = true;
@@ -213,20 +213,20 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
     const bool button_wait = (wait_state & WAIT_BUTTON) != 0;
     if ((wait_state & (WAIT_BUTTON | WAIT_CLICK)) && (autoclick_time == 0 || button_wait)) {
         if (key == media::KEY_ESCAPE) {
-            if (useescspc) {
+            if (settings.useescspc) {
                 button_result = -10;
             } else {
                 button_result = -1;
-                if (rmode && menu_allowed) requestSystemMenu();
+                if (settings.rmode && menu_allowed) requestSystemMenu();
             }
-        } else if (space && useescspc && !spclclk_mode) {
+        } else if (space && settings.useescspc && !spclclk_mode) {
             button_result = -11;
         } else if (((key == media::KEY_LEFT && !getcursor_flag) || key == 'h') &&
-                   (menu_allowed || (usewheel && !getcursor_flag && button_wait) || lookbackActive())) {
+                   (menu_allowed || (settings.usewheel && !getcursor_flag && button_wait) || lookbackActive())) {
             button_result = wait_input = -2;
             if (menu_allowed) system_call_mode = SYSTEM_LOOKBACK;
         } else if (((key == media::KEY_RIGHT && !getcursor_flag) || key == 'l') &&
-                   ((wheeldown_advance_flag && menu_allowed) || (usewheel && button_wait) || lookbackActive())) {
+                   ((options.wheeldown_advance_flag && menu_allowed) || (settings.usewheel && button_wait) || lookbackActive())) {
             button_result = wait_input = menu_allowed ? 0 : -3;
         } else if (((key == media::KEY_UP && !getcursor_flag) || key == 'k' || key == 'p') && button_wait) {
             shiftCursorOnButton(1);
@@ -257,7 +257,7 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         } else if (key == 'o') {
             page_skip_mode = !page_skip_mode;
             if (page_skip_mode) answerWait();
-        } else if (key == 'a' && mode_ext && !auto_mode) {
+        } else if (key == 'a' && settings.mode_ext && !auto_mode) {
             setAutoMode(true);
             key_consumed = true;
             answerWait();
@@ -267,7 +267,7 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
             text_speed_no = key - '1';
         }
     }
-    if (key == 'f' && (wait_state & (WAIT_BUTTON | WAIT_CLICK))) setFullscreen(!fullscreen_mode);
+    if (key == 'f' && (wait_state & (WAIT_BUTTON | WAIT_CLICK))) setFullscreen(!options.fullscreen_mode);
     if ((enter || space) && (wait_state & WAIT_TEXT_PAUSE)) skip_to_wait = true;
 }
 

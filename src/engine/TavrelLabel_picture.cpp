@@ -65,7 +65,7 @@ int TavrelLabel::ldCommand(const CBString&)
         parseTaggedString(&tachi);
         setupAnimationInfo(&tachi);
         if (tachi.image_surface) {
-            const Point at = standingPosition(index, tachi.pos.w, tachi.pos.h, screen_width, underline);
+            const Point at = standingPosition(index, tachi.pos.w, tachi.pos.h, screen_width, settings.underline);
             tachi.pos.x = at.x;
             tachi.pos.y = at.y;
             tachi.visible = true;
@@ -130,11 +130,11 @@ int TavrelLabel::printCommand(const CBString&)
 
 int TavrelLabel::quakeCommand(const CBString& word)
 {
-    tmp_effect.no = script_h.readIntValue();
+    effects.tmp_effect.no = script_h.readIntValue();
     // 64 bits: four times a huge amplitude must not wrap.
-    tmp_effect.duration = int(std::clamp<int64_t>(std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(tmp_effect.no)),
+    effects.tmp_effect.duration = int(std::clamp<int64_t>(std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(effects.tmp_effect.no)),
                                                   INT32_MIN, INT32_MAX));
-    tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
+    effects.tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
                       : word == "quakey" ? EFFECT_QUAKE_VERTICAL
                                          : EFFECT_QUAKE_RANDOM;
     auto keepScreenAsNew = [this] {
@@ -148,9 +148,9 @@ int TavrelLabel::quakeCommand(const CBString& word)
         wait_state = 0;
         return RESULT_CONTINUE;
     }
-    if (wait_state & WAIT_EFFECT) return doEffect(tmp_effect, true);
+    if (wait_state & WAIT_EFFECT) return doEffect(effects.tmp_effect, true);
     keepScreenAsNew();
-    return setEffect(tmp_effect, false, true);
+    return setEffect(effects.tmp_effect, false, true);
 }
 
 int TavrelLabel::negaCommand(const CBString&)
@@ -188,7 +188,7 @@ int TavrelLabel::repaintCommand(const CBString&)
 int TavrelLabel::gettagCommand(const CBString&)
 {
     // Only the subroutine run before a text line has a line to read from.
-    if (nest_infos.empty() || nest_infos.back().nest_mode != NestInfo::TEXT_SUBROUTINE)
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode != NestInfo::TEXT_SUBROUTINE)
         errorAndExit("gettag: not in a subroutine, e.g. pretextgosub");
     std::vector<Expression> targets;
     std::vector<InlineTagValue> values;
@@ -199,7 +199,7 @@ int TavrelLabel::gettagCommand(const CBString&)
         values.push_back(value);
     } while (script_h.hasMoreArgs());
 
-    NestInfo& call = nest_infos.back();
+    NestInfo& call = interp.nest_infos.back();
     const char* end = script_h.scriptEnd();
     if (call.return_address != nullptr && call.return_address < end)
         call.return_address += readInlineTag(call.return_address, end, script_h.isUtf8File(), values);

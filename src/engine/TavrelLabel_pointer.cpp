@@ -101,14 +101,14 @@ int TavrelLabel::getkeyCommand(const CBString& word)
     else if (word == "getfunction") getfunction_flag = true;
     // These two would take keys the player relies on; the start-up option
     // keeps them for the player.
-    else if (word == "getenter") getenter_flag = getenter_flag || !force_button_shortcut_flag;
-    else if (word == "getcursor") getcursor_flag = getcursor_flag || !force_button_shortcut_flag;
+    else if (word == "getenter") getenter_flag = getenter_flag || !options.force_button_shortcut_flag;
+    else if (word == "getcursor") getcursor_flag = getcursor_flag || !options.force_button_shortcut_flag;
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::spclclkCommand(const CBString&)
 {
-    if (!force_button_shortcut_flag) spclclk_mode = true;
+    if (!options.force_button_shortcut_flag) spclclk_mode = true;
     return RESULT_CONTINUE;
 }
 

@@ -109,7 +109,7 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
 
     // The boundary between the sprites behind and in front of the standing
     // characters, kept inside the table whatever the script set.
-    int z = std::min(MAX_SPRITE_NUM - 1, std::max(-1, humanz));
+    int z = std::min(MAX_SPRITE_NUM - 1, std::max(-1, settings.humanz));
     const bool erased = (mode & REFRESH_WINDOW_ERASED) != 0;
     if (erased && z <= 9) z = 9;
     const int front_end = erased ? 10 : 0;
@@ -138,7 +138,7 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
         if (mode & REFRESH_WINDOW) shadowTextDisplay(surface, area);
         if ((mode & REFRESH_TEXT) && text_info.image_surface) text_info.blendOnSurface(surface, 0, 0, area, 256);
     };
-    if (windowback) {
+    if (settings.windowback) {
         applyScreenEffects(surface, area, nega_mode, monocro_flag, monocro_color_lut);
         drawSecondTable();
         drawTextWindow();
@@ -147,7 +147,7 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
         for (int i = z; i >= front_end; --i)
             if (drawable(sprite_info[i])) drawTaggedSurface(surface, &sprite_info[i], area);
     }
-    if (!windowback) {
+    if (!settings.windowback) {
         drawSecondTable();
         applyScreenEffects(surface, area, nega_mode, monocro_flag, monocro_color_lut);
     }
@@ -157,8 +157,8 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
         for (auto& number : prnum_info)
             if (number && drawable(*number)) drawTaggedSurface(surface, number.get(), area);
     }
-    if (!windowback) drawTextWindow();
-    if ((mode & REFRESH_CURSOR) && textgosub_label.empty()) {
+    if (!settings.windowback) drawTextWindow();
+    if ((mode & REFRESH_CURSOR) && interp.textgosub_label.empty()) {
         AnimationInfo* cursor = waitCursor(text_wait_state);
         if (cursor && drawable(*cursor)) drawTaggedSurface(surface, cursor, area);
     }
@@ -264,19 +264,19 @@ void TavrelLabel::updateModeVisibility()
 
 int TavrelLabel::menu_fullCommand(const CBString&)
 {
-    if (!fullscreen_mode) setFullscreen(true);
+    if (!options.fullscreen_mode) setFullscreen(true);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::menu_windowCommand(const CBString&)
 {
-    if (fullscreen_mode) setFullscreen(false);
+    if (options.fullscreen_mode) setFullscreen(false);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::isfullCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(fullscreen_mode ? 1 : 0);
+    destination.mutate(options.fullscreen_mode ? 1 : 0);
     return RESULT_CONTINUE;
 }

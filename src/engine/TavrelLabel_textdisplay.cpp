@@ -42,14 +42,14 @@ int TavrelLabel::textLine()
     const CBString& token = script_h.string_buffer;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
-    if (sentence_font.pos_x == 0 && sentence_font.pos_y == 0 && string_buffer_offset < int(token.size())) {
+    if (sentence_font.pos_x == 0 && sentence_font.pos_y == 0 && interp.string_buffer_offset < int(token.size())) {
         int length = 0;
-        uint16_t first = file_encoding->DecodeWithLigatures(begin + string_buffer_offset, end, &sentence_font, length);
+        uint16_t first = file_encoding->DecodeWithLigatures(begin + interp.string_buffer_offset, end, &sentence_font, length);
         sentence_font.indent = indent_chars.count(first) ? sentence_font.GlyphAdvance(first) : 0;
     }
     int result = textCommand();
     breakLineAhead();
-    if (script_h.readStrBuf(string_buffer_offset) == '\n') {
+    if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
         result = RESULT_CONTINUE;
         if (!sentence_font.isLineEmpty() && !no_newline) {
             appendTextBuffer('\n');
@@ -64,10 +64,10 @@ void TavrelLabel::breakLineAhead()
 {
     if (no_newline) return;
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_offset < 0 || string_buffer_offset >= int(token.size())) return;
+    if (interp.string_buffer_offset < 0 || interp.string_buffer_offset >= int(token.size())) return;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
-    const char* p = begin + string_buffer_offset;
+    const char* p = begin + interp.string_buffer_offset;
     Fontinfo f = sentence_font;
     int length = 0;
     const uint16_t c = file_encoding->DecodeWithLigatures(p, end, &f, length);
@@ -99,8 +99,8 @@ void TavrelLabel::breakLineAhead()
         width += f.GlyphAdvance(code);
         p += length;
     }
-    if (string_buffer_offset > 4) {
-        const char* here = begin + string_buffer_offset;
+    if (interp.string_buffer_offset > 4) {
+        const char* here = begin + interp.string_buffer_offset;
         const char* before = file_encoding->Previous(here, begin);
         int before_length = 0;
         uint16_t previous = file_encoding->DecodeChar(before, here, before_length);
@@ -114,11 +114,11 @@ void TavrelLabel::breakLineAhead()
 
 int TavrelLabel::textCommand()
 {
-    if (!pretextgosub_label.empty()) {
+    if (!interp.pretextgosub_label.empty()) {
         const CBString& token = script_h.string_buffer;
-        const char* at = token.c_str() + std::min<size_t>(string_buffer_offset, token.size());
+        const char* at = token.c_str() + std::min<size_t>(interp.string_buffer_offset, token.size());
         const CBString bracket = file_encoding->Encode(0x3010);
-        bool opens_tag = *at == '[' || (zenkakko && !bracket.empty() && token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
+        bool opens_tag = *at == '[' || (settings.zenkakko && !bracket.empty() && token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
         if (pretext_state == 0 || (pretext_state == 1 && opens_tag)) {
             gosubDoPretextgosub();
             pretext_state = 1;
@@ -139,28 +139,28 @@ int TavrelLabel::textCommand()
 int TavrelLabel::processText()
 {
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_restore >= 0) {
-        string_buffer_offset = string_buffer_restore;
-        string_buffer_restore = -1;
+    if (interp.string_buffer_restore >= 0) {
+        interp.string_buffer_offset = interp.string_buffer_restore;
+        interp.string_buffer_restore = -1;
         // The saved offset is the wait character that called the text
         // subroutine; the wait is over, so the display goes on after it
         // (stopping on it again would call the subroutine forever). A token
         // may open with the wait character, so offset 0 is a resume point too.
-        if (text_wait_state == 1 && string_buffer_offset < int(token.size())) {
-            int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
-            string_buffer_offset += size > 0 ? size : 1;
+        if (text_wait_state == 1 && interp.string_buffer_offset < int(token.size())) {
+            int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
+            interp.string_buffer_offset += size > 0 ? size : 1;
             text_wait_state = 0;
         }
     }
     if (debug_level > 1) {
-        std::fprintf(stderr, "processText: %d:'%s", string_buffer_offset,
-                     string_buffer_offset < int(token.size()) ? token.c_str() + string_buffer_offset : "");
+        std::fprintf(stderr, "processText: %d:'%s", interp.string_buffer_offset,
+                     interp.string_buffer_offset < int(token.size()) ? token.c_str() + interp.string_buffer_offset : "");
     }
     const char* begin = token.c_str();
     const char* end = begin + token.size();
     auto charSize = [&]() {
-        if (string_buffer_offset >= int(token.size())) return 1;
-        int n = file_encoding->Charsz(begin + string_buffer_offset, end, &sentence_font);
+        if (interp.string_buffer_offset >= int(token.size())) return 1;
+        int n = file_encoding->Charsz(begin + interp.string_buffer_offset, end, &sentence_font);
         return n > 0 ? n : 1;
     };
     auto at = [&](int offset) { return script_h.readStrBuf(offset); };
@@ -168,29 +168,29 @@ int TavrelLabel::processText()
     if (wait_state & (WAIT_CLICK | WAIT_TEXT_PAUSE)) {
         cursor_shown = false;
         if (text_wait_state == 1) {
-            string_buffer_offset += charSize();
+            interp.string_buffer_offset += charSize();
             text_wait_state = 0;
         } else if (text_wait_state == 2) {
             wait_state = 0;
-            string_buffer_offset += charSize();
+            interp.string_buffer_offset += charSize();
             newPage();
             text_wait_state = 0;
             return RESULT_CONTINUE | RESULT_NO_READ;
-        } else if (at(string_buffer_offset) == '!') {
-            ++string_buffer_offset;
-            char letter = at(string_buffer_offset);
+        } else if (at(interp.string_buffer_offset) == '!') {
+            ++interp.string_buffer_offset;
+            char letter = at(interp.string_buffer_offset);
             if (letter == 'w' || letter == 'd') {
-                ++string_buffer_offset;
-                while (isDigit(at(string_buffer_offset))) ++string_buffer_offset;
-                while (at(string_buffer_offset) == ' ' || at(string_buffer_offset) == '\t') ++string_buffer_offset;
+                ++interp.string_buffer_offset;
+                while (isDigit(at(interp.string_buffer_offset))) ++interp.string_buffer_offset;
+                while (at(interp.string_buffer_offset) == ' ' || at(interp.string_buffer_offset) == '\t') ++interp.string_buffer_offset;
             }
         } else {
-            string_buffer_offset += charSize();
+            interp.string_buffer_offset += charSize();
         }
         wait_state = 0;
     }
 
-    const char c = at(string_buffer_offset);
+    const char c = at(interp.string_buffer_offset);
     if (c == '\n' || c == '\0') {
         skip_to_wait = false;
         return RESULT_CONTINUE;
@@ -204,26 +204,26 @@ int TavrelLabel::processText()
         return clickNewPage(false);
     case '_':
         text_wait_state = 3;
-        ++string_buffer_offset;
+        ++interp.string_buffer_offset;
         return RESULT_CONTINUE | RESULT_NO_READ;
     case '!': {
-        const char letter = at(string_buffer_offset + 1);
+        const char letter = at(interp.string_buffer_offset + 1);
         if (letter == 's') {
-            if (at(string_buffer_offset + 2) == 'd') {
+            if (at(interp.string_buffer_offset + 2) == 'd') {
                 sentence_font.wait_time = -1;
-                string_buffer_offset += 3;
+                interp.string_buffer_offset += 3;
                 return RESULT_CONTINUE | RESULT_NO_READ;
             }
-            int offset = string_buffer_offset + 2;
+            int offset = interp.string_buffer_offset + 2;
             int value = 0;
             while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
             while (at(offset) == ' ' || at(offset) == '\t') ++offset;
             sentence_font.wait_time = value;
-            string_buffer_offset = offset;
+            interp.string_buffer_offset = offset;
             return RESULT_CONTINUE | RESULT_NO_READ;
         }
         if (letter == 'w' || letter == 'd') {
-            int offset = string_buffer_offset + 2;
+            int offset = interp.string_buffer_offset + 2;
             int value = 0;
             while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
             while (at(offset) == ' ' || at(offset) == '\t') ++offset;
@@ -231,7 +231,7 @@ int TavrelLabel::processText()
             if (isSkipping()) {
                 if (letter == 'd') {
                     skip_to_wait = false;
-                    string_buffer_offset = offset;
+                    interp.string_buffer_offset = offset;
                     return RESULT_CONTINUE | RESULT_NO_READ;
                 }
                 if (value > 100) value /= 10;
@@ -246,18 +246,18 @@ int TavrelLabel::processText()
         break;
     }
     case '#':
-        if (string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + string_buffer_offset + 1,
-                                                                          begin + string_buffer_offset + 7, isHex)) {
-            RGBColor colour = readColour(token.substr(string_buffer_offset, 7));
+        if (interp.string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + interp.string_buffer_offset + 1,
+                                                                          begin + interp.string_buffer_offset + 7, isHex)) {
+            RGBColor colour = readColour(token.substr(interp.string_buffer_offset, 7));
             sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
-            string_buffer_offset += 7;
+            interp.string_buffer_offset += 7;
             return RESULT_CONTINUE | RESULT_NO_READ;
         }
         break;
     case '/':
-        if (at(string_buffer_offset + 1) == '\n') {
+        if (at(interp.string_buffer_offset + 1) == '\n') {
             no_newline = true;
-            ++string_buffer_offset;
+            ++interp.string_buffer_offset;
             return RESULT_CONTINUE;
         }
         break;
@@ -267,21 +267,21 @@ int TavrelLabel::processText()
 
     if (text_wait_state == 3) {
         text_wait_state = 0;
-    } else if (script_h.checkClickstr(begin + string_buffer_offset) > 0) {
-        if (sentence_font.isNoRoomForLines(clickstr_line)) return clickNewPage(true);
+    } else if (script_h.checkClickstr(begin + interp.string_buffer_offset) > 0) {
+        if (sentence_font.isNoRoomForLines(settings.clickstr_line)) return clickNewPage(true);
         return clickWait(true);
     }
 
     const bool delay = !isSkipping() && !skip_to_wait && sentence_font.wait_time != 0;
-    int n = drawChar(begin + string_buffer_offset, end, &sentence_font, delay, true, textTargetSurface(), &text_info);
+    int n = drawChar(begin + interp.string_buffer_offset, end, &sentence_font, delay, true, textTargetSurface(), &text_info);
     ++chars_since_wait;
     if (!delay) {
-        string_buffer_offset += n;
+        interp.string_buffer_offset += n;
         wait_state = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
     wait_state = WAIT_TEXT_PAUSE;
-    int t = sentence_font.wait_time == -1 ? default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
+    int t = sentence_font.wait_time == -1 ? settings.default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
     advancePhase(saturatedDelay(speed_percent > 0 ? int64_t(t) * 100 / speed_percent : t));
     return RESULT_WAIT | RESULT_NO_READ;
 }
@@ -306,19 +306,19 @@ int TavrelLabel::drawClickCharacter(bool flush)
 {
     const CBString& token = script_h.string_buffer;
     const char* begin = token.c_str();
-    return drawChar(begin + string_buffer_offset, begin + token.size(), &sentence_font, flush, true,
+    return drawChar(begin + interp.string_buffer_offset, begin + token.size(), &sentence_font, flush, true,
                     textTargetSurface(), &text_info);
 }
 
 int TavrelLabel::clickWait(bool display_char)
 {
-    if (isSkipping() && textgosub_label.empty()) {
+    if (isSkipping() && interp.textgosub_label.empty()) {
         text_wait_state = 0;
         skip_to_wait = false;
         int n = 1;
         if (display_char) n = drawClickCharacter(false);
         else presentText();
-        string_buffer_offset += n;
+        interp.string_buffer_offset += n;
         chars_since_wait = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
@@ -332,14 +332,14 @@ int TavrelLabel::clickWait(bool display_char)
         drawClickCharacter(true);
         ++chars_since_wait;
     }
-    if (!textgosub_label.empty()) {
+    if (!interp.textgosub_label.empty()) {
         // saveoff belongs to the save format.
         const CBString& token = script_h.string_buffer;
-        int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
-        textgosub_state = script_h.readStrBuf(string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
+        int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
+        interp.textgosub_state = script_h.readStrBuf(interp.string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
         gosubDoTextgosub();
         pretext_state = 0;
-        string_buffer_offset = 0;
+        interp.string_buffer_offset = 0;
         return RESULT_CONTINUE;
     }
     skip_to_wait = false;
@@ -358,18 +358,18 @@ int TavrelLabel::clickNewPage(bool display_char)
     }
     if (isSkipping() || skip_to_wait) presentText();
     skip_to_wait = false;
-    if ((skip_mode || ctrl_keys) && textgosub_label.empty()) {
+    if ((skip_mode || ctrl_keys) && interp.textgosub_label.empty()) {
         wait_state = WAIT_TEXT_PAUSE;
         advancePhase(0);
         chars_since_wait = 0;
         return RESULT_WAIT | RESULT_NO_READ;
     }
     key_consumed = false;
-    if (!textgosub_label.empty()) {
-        textgosub_state = 2;
-        gosubReal(textgosub_label, script_h.getNext());
+    if (!interp.textgosub_label.empty()) {
+        interp.textgosub_state = 2;
+        gosubReal(interp.textgosub_label, script_h.getNext());
         pretext_state = 0;
-        string_buffer_offset = 0;
+        interp.string_buffer_offset = 0;
         return RESULT_CONTINUE;
     }
     startTextWait();

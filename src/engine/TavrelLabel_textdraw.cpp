@@ -44,8 +44,8 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
     out_rect.x = static_cast<int>(left);
     out_rect.y = y + ascent - static_cast<int>(std::ceil(maxy));
     if (shadow) {
-        out_rect.x += info->right_to_left ? -shadedistance[0] : shadedistance[0];
-        out_rect.y += shadedistance[1];
+        out_rect.x += info->right_to_left ? -settings.shadedistance[0] : settings.shadedistance[0];
+        out_rect.y += settings.shadedistance[1];
     }
     out_rect.w = glyph.width;
     out_rect.h = glyph.rows;
@@ -87,7 +87,7 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
             drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
         }
         drawGlyph(surface, info, info->text_color, code, x, y, false, cache_info, clip, area);
-        info->addShadeArea(area, shadedistance);
+        info->addShadeArea(area, settings.shadedistance.data());
 
         if (isTextTarget(surface)) {
             if (flush) {
@@ -152,7 +152,7 @@ void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* i
     }
     info->text_color = saved_color;
     Rect area{static_cast<int>(start_x), start_y, static_cast<int>(max_x - start_x), max_bottom - start_y};
-    info->addShadeArea(area, shadedistance);
+    info->addShadeArea(area, settings.shadedistance.data());
     if (flush) this->flush(text_refresh_mode, &area);
     if (out_rect) *out_rect = area;
 }
@@ -165,14 +165,14 @@ int TavrelLabel::enterTextDisplayMode(bool text_flag)
     if (display_mode == 1) return 0;
     if (wait_state & WAIT_EFFECT) {
         // The window's transition runs: this is the command run again.
-        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        if (doEffect(effects.window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
         display_mode = 1;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
     dirty_rect.clear();
     dirty_rect.add(sentence_font_info.pos);
     if (effect_dst_surface) refreshSurface(effect_dst_surface->view(), &dirty_rect.bounding_box, text_refresh_mode);
-    int result = setEffect(window_effect, false, true);
+    int result = setEffect(effects.window_effect, false, true);
     // A transition of kind 0 has nothing to run: the window is up at once.
     if (result == RESULT_CONTINUE) {
         display_mode = 1;
@@ -185,11 +185,11 @@ int TavrelLabel::enterTextDisplayMode(bool text_flag)
 void TavrelLabel::clearCurrentTextBuffer()
 {
     sentence_font.clear();
-    if (current_text_buffer) current_text_buffer->contents.clear();
+    if (text_log.current_text_buffer) text_log.current_text_buffer->contents.clear();
     snapshot_pending = true;
     chars_since_wait = 0;
     clearTextLayer();
-    shelter_text_buffer = current_text_buffer;
+    text_log.shelter_text_buffer = text_log.current_text_buffer;
 }
 
 void TavrelLabel::newPage()
@@ -202,10 +202,10 @@ void TavrelLabel::newPage()
 void TavrelLabel::restoreTextBuffer()
 {
     clearTextLayer();
-    if (!current_text_buffer) return;
+    if (!text_log.current_text_buffer) return;
     Fontinfo f = sentence_font;
     f.clear();
-    const CBString& contents = current_text_buffer->contents;
+    const CBString& contents = text_log.current_text_buffer->contents;
     const char* p = contents.c_str();
     const char* end = p + contents.size();
     if (p < end) {
@@ -245,7 +245,7 @@ void TavrelLabel::resetTextDisplay()
     display_mode = 0;
     erase_pending = false;
     chars_since_wait = 0;
-    textgosub_state = 0;
+    interp.textgosub_state = 0;
     pretext_state = 0;
     cursor_shown = false;
     no_newline = false;

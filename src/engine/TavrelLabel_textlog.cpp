@@ -59,8 +59,8 @@ int TavrelLabel::gettextCommand(const CBString&)
 {
     Expression destination = script_h.readStrExpr();
     CBString text;
-    if (current_text_buffer) {
-        for (char c : current_text_buffer->contents)
+    if (text_log.current_text_buffer) {
+        for (char c : text_log.current_text_buffer->contents)
             if (c != '\n') text += c;
     }
     destination.mutate(text);
@@ -70,20 +70,20 @@ int TavrelLabel::gettextCommand(const CBString&)
 int TavrelLabel::ispageCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(textgosub_state == 2 ? 1 : 0);
+    destination.mutate(interp.textgosub_state == 2 ? 1 : 0);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::lookbackflushCommand(const CBString&)
 {
-    if (current_text_buffer) {
-        const int pages = static_cast<int>(text_buffer.size());
+    if (text_log.current_text_buffer) {
+        const int pages = static_cast<int>(text_log.text_buffer.size());
         for (int i = 0; i < pages; ++i) {
-            current_text_buffer = current_text_buffer->next;
-            if (i + 1 < pages) current_text_buffer->contents.clear();
+            text_log.current_text_buffer = text_log.current_text_buffer->next;
+            if (i + 1 < pages) text_log.current_text_buffer->contents.clear();
         }
     }
     clearCurrentTextBuffer();
-    start_text_buffer = current_text_buffer;
+    text_log.start_text_buffer = text_log.current_text_buffer;
     return RESULT_CONTINUE;
 }

@@ -221,7 +221,7 @@ TEST(EventLoop, AltEnterTogglesFullScreenWithoutAnsweringTheWait)
     ScriptRun run = runner.run(game("click\nsay \"answered\"\n"));
     EXPECT_TRUE(run.timed_out);
     EXPECT_TRUE(run.lines().empty());
-    EXPECT_TRUE(run.engine->fullscreen_mode);
+    EXPECT_TRUE(run.engine->options.fullscreen_mode);
     EXPECT_TRUE(run.engine->window->isFullscreen());
 }
 
@@ -242,7 +242,7 @@ TEST_P(WindowSize, LogicalScreenFollowsTheHeader)
     run.engine->window->logicalSize(width, height);
     EXPECT_EQ(width, GetParam().width);
     EXPECT_EQ(height, GetParam().height);
-    EXPECT_EQ(run.engine->underline, GetParam().height - 1);
+    EXPECT_EQ(run.engine->settings.underline, GetParam().height - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaderModes, WindowSize,

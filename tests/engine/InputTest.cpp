@@ -88,10 +88,10 @@ TEST_F(Input, KeysAndButtonsAnswerWaits)
     const uint32_t BUTTON = E::WAIT_BUTTON, CLICK = E::WAIT_CLICK, MENU = E::WAIT_MENU_ALLOWED;
     const Case cases[] = {
         {"Esc in a button wait", BUTTON, none, keyEvent(media::KEY_ESCAPE), -1, true},
-        {"Esc with useescspc", BUTTON, [](E& e) { e.useescspc = true; }, keyEvent(media::KEY_ESCAPE), -10, true},
-        {"Space with useescspc", BUTTON, [](E& e) { e.useescspc = true; }, keyEvent(media::KEY_SPACE), -11, true},
+        {"Esc with useescspc", BUTTON, [](E& e) { e.settings.useescspc = true; }, keyEvent(media::KEY_ESCAPE), -10, true},
+        {"Space with useescspc", BUTTON, [](E& e) { e.settings.useescspc = true; }, keyEvent(media::KEY_SPACE), -11, true},
         {"Space with useescspc and spclclk clicks the button under the pointer", BUTTON,
-         [](E& e) { e.useescspc = e.spclclk_mode = true; }, keyEvent(media::KEY_SPACE), 3, true},
+         [](E& e) { e.settings.useescspc = e.spclclk_mode = true; }, keyEvent(media::KEY_SPACE), 3, true},
         {"plain Space in a button wait", BUTTON, none, keyEvent(media::KEY_SPACE), 0, true},
         {"Enter clicks the button under the pointer", BUTTON, none, keyEvent(media::KEY_RETURN), 3, true},
         {"keypad Enter with getenter", BUTTON, [](E& e) { e.getenter_flag = true; }, keyEvent(media::KEY_KP_ENTER),
@@ -114,21 +114,21 @@ TEST_F(Input, KeysAndButtonsAnswerWaits)
         {"Insert with getinsert", BUTTON, [](E& e) { e.getkeyCommand("getinsert"); }, keyEvent(media::KEY_INSERT), -50,
          true},
         {"c with getzxc", BUTTON, [](E& e) { e.getkeyCommand("getzxc"); }, keyEvent('c'), -53, true},
-        {"Left arrow with usewheel", BUTTON, [](E& e) { e.usewheel = true; }, keyEvent(media::KEY_LEFT), -2, true},
-        {"l with usewheel", BUTTON, [](E& e) { e.usewheel = true; }, keyEvent('l'), -3, true},
+        {"Left arrow with usewheel", BUTTON, [](E& e) { e.settings.usewheel = true; }, keyEvent(media::KEY_LEFT), -2, true},
+        {"l with usewheel", BUTTON, [](E& e) { e.settings.usewheel = true; }, keyEvent('l'), -3, true},
         {"h in a text wait that allows menus", CLICK | MENU, none, keyEvent('h'), -2, true},
         {"Left arrow in a plain click wait", CLICK, none, keyEvent(media::KEY_LEFT), 0, false},
         {"a key press (not release) outside button-down mode", CLICK, none, keyEvent(media::KEY_RETURN, false), 0,
          false},
         {"getenter refused by --force-button-shortcut", BUTTON,
          [](E& e) {
-             e.force_button_shortcut_flag = true;
+             e.options.force_button_shortcut_flag = true;
              e.getkeyCommand("getenter");
          },
          keyEvent(media::KEY_RETURN), 3, true},
         {"spclclk refused by --force-button-shortcut", BUTTON,
          [](E& e) {
-             e.force_button_shortcut_flag = true;
+             e.options.force_button_shortcut_flag = true;
              e.spclclkCommand("spclclk");
          },
          keyEvent(media::KEY_SPACE), 0, true},
@@ -136,19 +136,19 @@ TEST_F(Input, KeysAndButtonsAnswerWaits)
         {"left click on a button", BUTTON, none, buttonEvent(media::BUTTON_LEFT, true, 95, 95), 3, true},
         {"left click beside the buttons", CLICK, none, buttonEvent(media::BUTTON_LEFT, true, 5, 5), 0, true},
         {"left press outside button-down mode", BUTTON, none, buttonEvent(media::BUTTON_LEFT, false, 95, 95), 0, false},
-        {"right click in a button wait with rmode off", BUTTON, [](E& e) { e.rmode = false; },
+        {"right click in a button wait with rmode off", BUTTON, [](E& e) { e.settings.rmode = false; },
          buttonEvent(media::BUTTON_RIGHT), -1, true},
-        {"right click in a menu-allowing text wait with rmode off", CLICK | MENU, [](E& e) { e.rmode = false; },
+        {"right click in a menu-allowing text wait with rmode off", CLICK | MENU, [](E& e) { e.settings.rmode = false; },
          buttonEvent(media::BUTTON_RIGHT), 0, false},
         {"right click in a menu-allowing text wait", CLICK | MENU, none, buttonEvent(media::BUTTON_RIGHT), -1, true},
         {"wheel up in a menu-allowing text wait", CLICK | MENU, none, buttonEvent(media::BUTTON_WHEEL_UP), -2, true},
-        {"wheel up in a button wait with usewheel", BUTTON, [](E& e) { e.usewheel = true; },
+        {"wheel up in a button wait with usewheel", BUTTON, [](E& e) { e.settings.usewheel = true; },
          buttonEvent(media::BUTTON_WHEEL_UP), -2, true},
         {"wheel up in a button wait without usewheel", BUTTON, none, buttonEvent(media::BUTTON_WHEEL_UP), 0, false},
-        {"wheel down in a button wait with usewheel", BUTTON, [](E& e) { e.usewheel = true; },
+        {"wheel down in a button wait with usewheel", BUTTON, [](E& e) { e.settings.usewheel = true; },
          buttonEvent(media::BUTTON_WHEEL_DOWN), -3, true},
         {"wheel down advances text with the start-up option", CLICK | MENU,
-         [](E& e) { e.wheeldown_advance_flag = true; }, buttonEvent(media::BUTTON_WHEEL_DOWN), 0, true},
+         [](E& e) { e.options.wheeldown_advance_flag = true; }, buttonEvent(media::BUTTON_WHEEL_DOWN), 0, true},
         {"wheel down in a text wait without the option", CLICK | MENU, none, buttonEvent(media::BUTTON_WHEEL_DOWN), 0,
          false},
     };
@@ -176,7 +176,7 @@ TEST_F(Input, MenusAndTheTextLogAreRequested)
     EXPECT_EQ(e().system_call_mode, E::SYSTEM_WINDOWERASE) << "no menu entries: the window is erased";
     EXPECT_TRUE(answered());
 
-    e().rmenu_entries.push_back({"Save", 3});
+    e().settings.rmenu_entries.push_back({"Save", 3});
     e().system_call_mode = 0;
     e().keyPressEvent(keyEvent(media::KEY_ESCAPE));
     EXPECT_EQ(e().system_call_mode, E::SYSTEM_MENU);
@@ -231,7 +231,7 @@ TEST_F(Input, ModeKeysInAClickWait)
 
     e().keyPressEvent(keyEvent('a'));
     EXPECT_FALSE(e().auto_mode) << "the a key needs mode_ext";
-    e().mode_ext = true;
+    e().settings.mode_ext = true;
     e().keyPressEvent(keyEvent('a'));
     EXPECT_TRUE(e().auto_mode);
     EXPECT_TRUE(answered());
@@ -307,7 +307,7 @@ TEST_F(Input, HoverChangesTheLookOfButtons)
 
 TEST_F(Input, VariableEditorSetsVariables)
 {
-    e().edit_flag = true;
+    e().options.edit_flag = true;
     e().script_h.setNumVariable(12, -7);
     auto type = [this](std::initializer_list<int32_t> keys) {
         for (int32_t key : keys) e().keyPressEvent(keyEvent(key));

@@ -199,9 +199,9 @@ TEST(PictureCommands, UnassignedKindsCrossfadeAfterANoticeAndQuakesLastFourTimes
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "effect No. 50 is not implemented. Crossfade is substituted for that.\n");
     EXPECT_EQ(screenAt(run, 5, 5), 0x808080u);
-    EXPECT_EQ(run.engine->tmp_effect.kind, EFFECT_QUAKE_RANDOM);
-    EXPECT_EQ(run.engine->tmp_effect.no, 10);
-    EXPECT_EQ(run.engine->tmp_effect.duration, 40);
+    EXPECT_EQ(run.engine->effects.tmp_effect.kind, EFFECT_QUAKE_RANDOM);
+    EXPECT_EQ(run.engine->effects.tmp_effect.no, 10);
+    EXPECT_EQ(run.engine->effects.tmp_effect.duration, 40);
 }
 
 TEST(SpriteCommands, GradientRecolouringAndReloading)

@@ -68,7 +68,7 @@ void expectProbes(const std::function<uint32_t(int, int)>& read, std::initialize
 TEST_F(Scene, LayersComposeBottomToTop)
 {
     background(GREY);
-    e().humanz = 499;
+    e().settings.humanz = 499;
     place(e().sprite_info[600], {0, 0, 20, 20}, {RED});      // behind the characters
     place(e().tachi_info[1], {10, 0, 20, 20}, {GREEN});      // centre character
     place(e().sprite_info[499], {20, 0, 20, 20}, {BLUE});    // in front (z itself)
@@ -127,17 +127,17 @@ TEST_F(Scene, HumanzAndHumanOrderDecideWhatIsInFront)
 
     // Sprite 500 lies behind the characters with humanz 499, in front with 500.
     place(e().tachi_info[0], {0, 20, 10, 10}, {RED});
-    e().humanz = 499;
+    e().settings.humanz = 499;
     composeAll();
     EXPECT_EQ(at(5, 25), RED);
-    e().humanz = 500;
+    e().settings.humanz = 500;
     composeAll();
     EXPECT_EQ(at(5, 25), CYAN);
     // A humanz far outside the table stays inside it.
-    e().humanz = 1 << 30;
+    e().settings.humanz = 1 << 30;
     composeAll();
     EXPECT_EQ(at(5, 25), CYAN);
-    e().humanz = -50;
+    e().settings.humanz = -50;
     composeAll();
     EXPECT_EQ(at(5, 25), RED);
 }
@@ -158,7 +158,7 @@ TEST_F(Scene, WindowbackPutsSecondTableAndTextWindowBelowFrontSprites)
     EXPECT_EQ(at(6, 6), 0x7F0000) << "the second table lies over the front sprite, then is shaded";
     EXPECT_EQ(at(40, 40), WHITE) << "outside the main window nothing is shaded";
 
-    e().windowback = true;
+    e().settings.windowback = true;
     composeAll(mode);
     EXPECT_EQ(at(6, 6), BLUE) << "with windowback the front sprite covers both";
     EXPECT_EQ(at(9, 9), BLUE);
@@ -188,7 +188,7 @@ TEST_F(Scene, ImageWindowDrawsItsPictureInsteadOfShading)
 TEST_F(Scene, WindowErasedViewLeavesOutSpritesZeroToNineAndBars)
 {
     background(GREY);
-    e().humanz = 3;
+    e().settings.humanz = 3;
     place(e().sprite_info[2], {0, 0, 8, 8}, {RED});
     place(e().sprite_info[12], {10, 0, 8, 8}, {GREEN});
     place(e().sprite_info[9], {20, 0, 8, 8}, {BLUE});
@@ -230,10 +230,10 @@ TEST_F(Scene, TextLayerCursorAndModeZero)
     EXPECT_EQ(at(1, 2), GREY);
 
     // A text subroutine draws its own cursor; the page cursor is not the click cursor.
-    e().textgosub_label = "tg";
+    e().interp.textgosub_label = "tg";
     composeAll(TavrelLabel::REFRESH_BASE | TavrelLabel::REFRESH_CURSOR);
     EXPECT_EQ(at(11, 22), GREY);
-    e().textgosub_label.clear();
+    e().interp.textgosub_label.clear();
     e().text_wait_state = 2;
     composeAll(TavrelLabel::REFRESH_BASE | TavrelLabel::REFRESH_CURSOR);
     EXPECT_EQ(at(11, 22), GREY);

@@ -28,7 +28,7 @@ std::string game(const std::string& define, const std::string& start)
 
 std::string currentPage(const ScriptRun& run)
 {
-    const auto* page = run.engine->current_text_buffer;
+    const auto* page = run.engine->text_log.current_text_buffer;
     return page ? std::string(page->contents) : std::string("<no log>");
 }
 

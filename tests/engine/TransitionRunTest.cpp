@@ -154,7 +154,7 @@ TEST_F(TransitionRun, CtrlSkipAndUnattendedPlayEndATransitionOnTheNextStep)
 
 TEST_F(TransitionRun, EffectCutInSkipModeMakesACrossfadeInstant)
 {
-    e().effect_cut_flag = true;
+    e().settings.effect_cut_flag = true;
     e().setSkipMode(true);
     ScriptParser::Effect effect = makeEffect(10, 10000);
     e().setEffect(effect, true, true);
@@ -184,7 +184,7 @@ TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
 
     e().display_mode = 1;
-    e().window_effect = makeEffect(10, 1000);
+    e().effects.window_effect = makeEffect(10, 1000);
     EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_WAIT | RESULT_REREAD);
     EXPECT_EQ(e().wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
     e().effect_counter = 2000;
@@ -198,7 +198,7 @@ TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
 TEST_F(TransitionRun, AWindowTransitionOfKindZeroLeavesAtOnceAndLetsTheCommandGoOn)
 {
     e().display_mode = 1;
-    e().window_effect = makeEffect(0, 0);
+    e().effects.window_effect = makeEffect(0, 0);
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
     EXPECT_EQ(e().display_mode, 0);
     EXPECT_EQ(e().wait_state, 0u);
@@ -213,7 +213,7 @@ TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
     EXPECT_TRUE(e().erase_pending);
     EXPECT_EQ(e().display_mode, 1);
-    e().window_effect = makeEffect(1, 0);
+    e().effects.window_effect = makeEffect(1, 0);
     EXPECT_EQ(e().leaveTextDisplayMode(true), RESULT_WAIT | RESULT_REREAD);
     EXPECT_FALSE(e().erase_pending);
 }
