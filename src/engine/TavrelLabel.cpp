@@ -13,9 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-TavrelLabel::TavrelLabel() : sprite_info(MAX_SPRITE_NUM), sprite2_info(MAX_SPRITE2_NUM)
+TavrelLabel::TavrelLabel()
 {
-    for (AnimationInfo& sprite : sprite2_info) sprite.use_affine = true;
     if (const char* player = std::getenv("PLAYER_CMD")) options.player_cmd = player;
     if (const char* music = std::getenv("MUSIC_CMD")) options.music_cmd = music;
     screen_ratio1 = screen_ratio2 = 1;
@@ -58,7 +57,7 @@ int TavrelLabel::init(const CBString& script_name)
     initSDL();
     createWorkSurfaces();
     // The internal clock counts from here.
-    timer_base = media::getTicks();
+    waits.timer_base = media::getTicks();
     defineresetCommand("definereset");
     startFontSystem();
     readToken();

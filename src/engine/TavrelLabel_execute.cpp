@@ -32,7 +32,7 @@ void TavrelLabel::traceStatement(int& repeat_count, const char*& last_address, i
         repeat_count = 0;
     }
     std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", interp.current_label_info.name.c_str(), interp.current_line,
-                interp.current_label_info.num_of_lines, interp.string_buffer_offset, display_mode,
+                interp.current_label_info.num_of_lines, interp.string_buffer_offset, waits.display_mode,
                 traceToken(script_h.string_buffer).c_str());
     std::fflush(stdout);
 }
@@ -61,17 +61,17 @@ void TavrelLabel::executeLabel()
                 readToken();
                 continue;
             }
-            if (settings.kidokuskip_flag && settings.kidokumode_flag && skip_mode && !script_h.isKidoku()) skip_mode = false;
+            if (settings.kidokuskip_flag && settings.kidokumode_flag && waits.skip_mode && !script_h.isKidoku()) waits.skip_mode = false;
 
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.
             char head = token.empty() ? '\0' : token[0];
             bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
-            if (!separator && statement != rerun_statement) ++autoplay_statements;
-            rerun_statement = nullptr;
+            if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
+            input.rerun_statement = nullptr;
             int result = ScriptParser::parseLine();
             if (result == RESULT_NO_MATCH) result = parseLine();
-            if (result & RESULT_REREAD) rerun_statement = statement;
+            if (result & RESULT_REREAD) input.rerun_statement = statement;
 
             if (result & RESULT_SKIP_LINE) {
                 script_h.skipLine(1);
@@ -80,7 +80,7 @@ void TavrelLabel::executeLabel()
             if (result & RESULT_REREAD) script_h.setCurrent(statement);
             if (!(result & RESULT_NO_READ)) {
                 if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
-                    skip_to_wait = false;
+                    waits.skip_to_wait = false;
                     interp.string_buffer_offset = 0;
                     if (++interp.current_line >= interp.current_label_info.num_of_lines) break;
                 }
@@ -153,26 +153,15 @@ void TavrelLabel::resetSubroutineState()
     resetPictureLayers();
 }
 
+// The engine's part of definereset: each component back to a fresh game's
+// state, then the sub-reset that `reset` also runs, then the text display.
 void TavrelLabel::reset()
 {
-    skip_mode = false;
-    skip_to_wait = false;
-    display_mode = 0;
-    text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
-    for (AnimationInfo& cursor : cursor_info) cursor.reset();
-    window_is_color = true;
-    window_color = Rgb{0x99, 0x99, 0x99};
-    current_font_is_sentence = true;
-    text_pen_x = text_pen_y = 0;
-    trap_mode = 0;
-    trap_label.clear();
+    compositor.reset();
+    layers.resetWindow(screen_width, screen_height);
+    input.reset();
     disableGetButtonFlag();
-    current_button = shortcut_button = 0;
-    system_call_mode = 0;
-    in_system_call = false;
-    edit_state = 0;
-    sentence_font_info.reset();
-    sentence_font_info.pos = Rect{0, 0, screen_width, screen_height};
+    buttons.clearSelection();
     resetWaitState();
     resetSubroutineState();
     resetTextDisplay();
@@ -215,7 +204,7 @@ void TavrelLabel::quit()
 {
     if (options.autoplay_flag) {
         std::printf("autoplay: %ld statements executed, %ld waits answered, %d warnings printed\n",
-                    autoplay_statements, autoplay_waits, script_h.warning_count);
+                    input.autoplay_statements, input.autoplay_waits, script_h.warning_count);
         std::fflush(stdout);
     }
     if (settings.filelog_flag) script_h.file_log.write(script_h);

@@ -22,12 +22,12 @@ int TavrelLabel::brCommand(const CBString& word)
     if (result) return result;
     int percent = file_encoding->which() == "cp932" ? 100 : 50;
     if (word == "br2") percent = script_h.readIntValue();
-    const int saved = sentence_font.size_override;
-    const int size = percent * sentence_font.base_size / 100;
+    const int saved = text_display.sentence_font.size_override;
+    const int size = percent * text_display.sentence_font.base_size / 100;
     // A size of 0 would read as the base size: the gap is then one line.
-    sentence_font.size_override = size;
-    sentence_font.newLine();
-    sentence_font.size_override = saved;
+    text_display.sentence_font.size_override = size;
+    text_display.sentence_font.newLine();
+    text_display.sentence_font.size_override = saved;
     // Code-page-932 text cannot hold control codes: its log keeps the line
     // feed only, so the pages read back as plain text.
     if (file_encoding->tags_enabled) appendTextBuffer(sizeCode(size) + "\n" + sizeCode(saved));
