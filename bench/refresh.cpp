@@ -58,7 +58,8 @@ struct Scene {
         // A picture background rather than a plain colour.
         for (int j = 0; j < HEIGHT; ++j)
             for (int i = 0; i < WIDTH; ++i)
-                e.layers.bg_info.image_surface->at(i, j) = 0xFF000000u | uint32_t((i & 0xFF) << 16 | (j & 0xFF) << 8 | 0x40);
+                e.layers.bg_info.image_surface->at(i, j) =
+                    0xFF000000u | uint32_t((i & 0xFF) << 16 | (j & 0xFF) << 8 | 0x40);
         for (int t = 0; t < 3; ++t) giveImage(e.layers.tachi_info[t], 20 + t * 260, 100, 240, 500, t);
         for (int s = 0; s < 50; ++s) {
             // Half behind the standing images, half in front.

@@ -56,7 +56,8 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
         engine.text_display.sentence_font.clear();
         engine.layers.text_info.fill(0, 0, 0, 0);
         for (const char* p = begin; p < end && !engine.text_display.sentence_font.isNoRoomForLines(1);) {
-            int n = engine.drawChar(p, end, &engine.text_display.sentence_font, false, false, SurfaceView(), &engine.layers.text_info);
+            int n = engine.drawChar(p, end, &engine.text_display.sentence_font, false, false, SurfaceView(),
+                                    &engine.layers.text_info);
             if (n <= 0) break;
             p += n;
             ++glyphs;

@@ -30,7 +30,8 @@ void TavrelLabel::setArchivePath(const CBString& path)
 void TavrelLabel::setSavePath(const CBString& path)
 {
     options.save_path = path;
-    if (options.save_path.empty() || options.save_path.back() != platform::PATH_SEPARATOR) options.save_path += platform::PATH_SEPARATOR;
+    if (options.save_path.empty() || options.save_path.back() != platform::PATH_SEPARATOR)
+        options.save_path += platform::PATH_SEPARATOR;
 }
 
 void TavrelLabel::setPreferredWidth(int width)

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "font/Font.h"
-#include "font/Fontinfo.h"
-#include "graphics/AnimationInfo.h"
-#include "graphics/DirtyRect.h"
-#include "graphics/PixelOps.h"
 #include "engine/components/ButtonMap.h"
 #include "engine/components/Compositor.h"
 #include "engine/components/InputCapture.h"
@@ -13,6 +8,11 @@
 #include "engine/components/TextDisplay.h"
 #include "engine/components/Transitions.h"
 #include "engine/components/WaitsAndModes.h"
+#include "font/Font.h"
+#include "font/Fontinfo.h"
+#include "graphics/AnimationInfo.h"
+#include "graphics/DirtyRect.h"
+#include "graphics/PixelOps.h"
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
@@ -333,6 +333,7 @@ public:
     // (TavrelLabel_animation.cpp) ----
     // The refresh mode bits (REFRESH_BASE ...) are declared with the
     // compositor.
+
     // Creates the work surfaces at the screen size (start-up).
     void createWorkSurfaces();
     int refreshMode() const;

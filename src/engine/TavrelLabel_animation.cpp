@@ -23,7 +23,8 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
         const int duration = cell < anim->duration_list.size() ? anim->duration_list[cell] : 0;
         if (minimum == -1 || minimum > duration) minimum = duration;
         if (anim->proceedAnimation()) {
-            const bool cursor_drawn = text_display.cursor_shown && interp.textgosub_label.empty() && waitCursor(waits.text_wait_state) != nullptr;
+            const bool cursor_drawn = text_display.cursor_shown && interp.textgosub_label.empty() &&
+                                      waitCursor(waits.text_wait_state) != nullptr;
             // Inside proceedAnimation the window is presented once for all
             // the records that stepped on this tick.
             flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0), !compositor.animation_batch);
@@ -43,7 +44,8 @@ int TavrelLabel::proceedAnimation()
     for (AnimationInfo& tachi : layers.tachi_info)
         if (animating(tachi)) minimum = estimateNextDuration(&tachi, tachi.pos, minimum);
     for (int i = int(layers.sprite_info.size()) - 1; i >= 0; --i)
-        if (animating(layers.sprite_info[i])) minimum = estimateNextDuration(&layers.sprite_info[i], layers.sprite_info[i].pos, minimum);
+        if (animating(layers.sprite_info[i]))
+            minimum = estimateNextDuration(&layers.sprite_info[i], layers.sprite_info[i].pos, minimum);
     for (int i = int(layers.sprite2_info.size()) - 1; i >= 0; --i)
         if (animating(layers.sprite2_info[i]))
             minimum = estimateNextDuration(&layers.sprite2_info[i], layers.sprite2_info[i].bounding_rect, minimum);

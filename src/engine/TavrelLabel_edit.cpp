@@ -37,7 +37,8 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
     } else if (key == media::KEY_BACKSPACE) {
         if (input.edit_num != 0) input.edit_num /= 10;
         else input.edit_sign = 1;
-    } else if ((key == media::KEY_MINUS || key == media::KEY_KP_MINUS) && input.edit_state == EDIT_VARIABLE && input.edit_num == 0) {
+    } else if ((key == media::KEY_MINUS || key == media::KEY_KP_MINUS) && input.edit_state == EDIT_VARIABLE &&
+               input.edit_num == 0) {
         input.edit_sign = -1;
     } else if (key == media::KEY_ESCAPE) {
         if (input.edit_state == EDIT_MENU) {
@@ -66,7 +67,8 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
             input.edit_index = int(value);
             {
                 const int current = script_h.getVariableData(input.edit_index).num;
-                input.edit_num = current < 0 ? int(-int64_t(current) > INT32_MAX ? INT32_MAX : -int64_t(current)) : current;
+                input.edit_num =
+                    current < 0 ? int(-int64_t(current) > INT32_MAX ? INT32_MAX : -int64_t(current)) : current;
                 input.edit_sign = current < 0 ? -1 : 1;
             }
             input.edit_state = EDIT_VARIABLE;

@@ -42,7 +42,8 @@ bool TavrelLabel::endsEffectsAtOnce() const
 int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup)
 {
     if (effect.kind == EFFECT_NONE) return RESULT_CONTINUE;
-    if (!compositor.accumulation_surface || !compositor.backup_surface || !compositor.effect_src_surface || !compositor.effect_dst_surface)
+    if (!compositor.accumulation_surface || !compositor.backup_surface || !compositor.effect_src_surface ||
+        !compositor.effect_dst_surface)
         return RESULT_CONTINUE;
     const Rect box = compositor.dirty_rect.bounding_box;
     if (update_backup) refreshSurface(compositor.backup_surface->view(), &box, refreshMode());
@@ -57,7 +58,8 @@ int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup
         if (update_backup && !drawsWholeScreen(kind))
             copyArea(*compositor.effect_dst_surface, *compositor.backup_surface, box);
         else
-            refreshSurface(compositor.effect_dst_surface->view(), kind == EFFECT_INSTANT ? &box : nullptr, refreshMode());
+            refreshSurface(compositor.effect_dst_surface->view(), kind == EFFECT_INSTANT ? &box : nullptr,
+                           refreshMode());
     }
     // The mask is loaded on first use and kept with the effect.
     if ((kind == EFFECT_MASK_FADE || kind == EFFECT_SOFT_MASK_FADE) && !effect.anim.image_surface &&
@@ -93,8 +95,8 @@ int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
         transition.effect_timer_resolution = std::min(transition.effect_timer_resolution, longest);
     }
 
-    if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && compositor.accumulation_surface && compositor.effect_src_surface &&
-        compositor.effect_dst_surface) {
+    if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && compositor.accumulation_surface &&
+        compositor.effect_src_surface && compositor.effect_dst_surface) {
         EffectStep step;
         step.kind = kind;
         step.amplitude = effect.no;
@@ -108,8 +110,9 @@ int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
             step.random_y = get_rnd(-1, 1);
         }
         const SurfaceView mask = effect.anim.imageView();
-        drawEffectStep(step, EffectSurfaces{compositor.effect_src_surface->view(), compositor.effect_dst_surface->view(),
-                                            compositor.accumulation_surface->view(), mask.empty() ? nullptr : &mask});
+        drawEffectStep(step,
+                       EffectSurfaces{compositor.effect_src_surface->view(), compositor.effect_dst_surface->view(),
+                                      compositor.accumulation_surface->view(), mask.empty() ? nullptr : &mask});
     }
 
     waits.effect_counter += transition.effect_timer_resolution;
@@ -155,8 +158,10 @@ int TavrelLabel::leaveTextDisplayMode(bool force)
     // The picture without the window becomes the new one; what is on the
     // screen now is kept as the backup.
     refreshSurface(compositor.backup_surface->view(), &compositor.dirty_rect.bounding_box, REFRESH_BASE);
-    std::copy_n(compositor.backup_surface->pixels(), size_t(screen_width) * screen_height, compositor.effect_dst_surface->pixels());
-    std::copy_n(compositor.accumulation_surface->pixels(), size_t(screen_width) * screen_height, compositor.backup_surface->pixels());
+    std::copy_n(compositor.backup_surface->pixels(), size_t(screen_width) * screen_height,
+                compositor.effect_dst_surface->pixels());
+    std::copy_n(compositor.accumulation_surface->pixels(), size_t(screen_width) * screen_height,
+                compositor.backup_surface->pixels());
     const int result = setEffect(effects.window_effect, false, false);
     // A window transition of kind 0 is over at once. Handing its "continue"
     // to the caller would make every picture command return before its

@@ -100,7 +100,8 @@ void TavrelLabel::timerEvent()
                 // -2 is the time-out, unless the wheel uses it.
                 waits.button_result = (waits.auto_mode || waits.autoclick_time > 0) ? 0 : settings.usewheel ? -5 : -2;
             }
-            if ((waits.wait_state & (WAIT_BUTTON | WAIT_CLICK)) && (waits.text_wait_state == 1 || waits.text_wait_state == 2)) {
+            if ((waits.wait_state & (WAIT_BUTTON | WAIT_CLICK)) &&
+                (waits.text_wait_state == 1 || waits.text_wait_state == 2)) {
                 playClickVoice();
                 stopAnimation(waits.text_wait_state);
             }

@@ -31,9 +31,9 @@ void TavrelLabel::traceStatement(int& repeat_count, const char*& last_address, i
         last_offset = interp.string_buffer_offset;
         repeat_count = 0;
     }
-    std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", interp.current_label_info.name.c_str(), interp.current_line,
-                interp.current_label_info.num_of_lines, interp.string_buffer_offset, waits.display_mode,
-                traceToken(script_h.string_buffer).c_str());
+    std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", interp.current_label_info.name.c_str(),
+                interp.current_line, interp.current_label_info.num_of_lines, interp.string_buffer_offset,
+                waits.display_mode, traceToken(script_h.string_buffer).c_str());
     std::fflush(stdout);
 }
 
@@ -61,7 +61,8 @@ void TavrelLabel::executeLabel()
                 readToken();
                 continue;
             }
-            if (settings.kidokuskip_flag && settings.kidokumode_flag && waits.skip_mode && !script_h.isKidoku()) waits.skip_mode = false;
+            if (settings.kidokuskip_flag && settings.kidokumode_flag && waits.skip_mode && !script_h.isKidoku())
+                waits.skip_mode = false;
 
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.

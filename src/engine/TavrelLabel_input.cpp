@@ -144,12 +144,18 @@ struct CapturedKey {
 };
 
 const CapturedKey CAPTURED_KEYS[] = {
-    {media::KEY_PAGEUP, &InputCapture::getpageup_flag, -12}, {media::KEY_PAGEDOWN, &InputCapture::getpagedown_flag, -13},
-    {media::KEY_RETURN, &InputCapture::getenter_flag, -19},  {media::KEY_KP_ENTER, &InputCapture::getenter_flag, -19},
-    {media::KEY_TAB, &InputCapture::gettab_flag, -20},       {media::KEY_UP, &InputCapture::getcursor_flag, -40},
-    {media::KEY_RIGHT, &InputCapture::getcursor_flag, -41},  {media::KEY_DOWN, &InputCapture::getcursor_flag, -42},
-    {media::KEY_LEFT, &InputCapture::getcursor_flag, -43},   {media::KEY_INSERT, &InputCapture::getinsert_flag, -50},
-    {'z', &InputCapture::getzxc_flag, -51},                  {'x', &InputCapture::getzxc_flag, -52},
+    {media::KEY_PAGEUP, &InputCapture::getpageup_flag, -12},
+    {media::KEY_PAGEDOWN, &InputCapture::getpagedown_flag, -13},
+    {media::KEY_RETURN, &InputCapture::getenter_flag, -19},
+    {media::KEY_KP_ENTER, &InputCapture::getenter_flag, -19},
+    {media::KEY_TAB, &InputCapture::gettab_flag, -20},
+    {media::KEY_UP, &InputCapture::getcursor_flag, -40},
+    {media::KEY_RIGHT, &InputCapture::getcursor_flag, -41},
+    {media::KEY_DOWN, &InputCapture::getcursor_flag, -42},
+    {media::KEY_LEFT, &InputCapture::getcursor_flag, -43},
+    {media::KEY_INSERT, &InputCapture::getinsert_flag, -50},
+    {'z', &InputCapture::getzxc_flag, -51},
+    {'x', &InputCapture::getzxc_flag, -52},
     {'c', &InputCapture::getzxc_flag, -53},
 };
 
@@ -199,7 +205,8 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         trapHandler();
         return;
     }
-    if ((waits.wait_state & WAIT_BUTTON) && ((enter && !capture.getenter_flag) || (space && (capture.spclclk_mode || !settings.useescspc)))) {
+    if ((waits.wait_state & WAIT_BUTTON) &&
+        ((enter && !capture.getenter_flag) || (space && (capture.spclclk_mode || !settings.useescspc)))) {
         waits.button_result = (enter || capture.spclclk_mode) ? buttonAt(input.mouse_x, input.mouse_y) : 0;
         waits.wait_input = waits.button_result;
         if (!release) waits.button_down = true;
@@ -222,11 +229,13 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         } else if (space && settings.useescspc && !capture.spclclk_mode) {
             waits.button_result = -11;
         } else if (((key == media::KEY_LEFT && !capture.getcursor_flag) || key == 'h') &&
-                   (menu_allowed || (settings.usewheel && !capture.getcursor_flag && button_wait) || lookbackActive())) {
+                   (menu_allowed || (settings.usewheel && !capture.getcursor_flag && button_wait) ||
+                    lookbackActive())) {
             waits.button_result = waits.wait_input = -2;
             if (menu_allowed) input.system_call_mode = SYSTEM_LOOKBACK;
         } else if (((key == media::KEY_RIGHT && !capture.getcursor_flag) || key == 'l') &&
-                   ((options.wheeldown_advance_flag && menu_allowed) || (settings.usewheel && button_wait) || lookbackActive())) {
+                   ((options.wheeldown_advance_flag && menu_allowed) || (settings.usewheel && button_wait) ||
+                    lookbackActive())) {
             waits.button_result = waits.wait_input = menu_allowed ? 0 : -3;
         } else if (((key == media::KEY_UP && !capture.getcursor_flag) || key == 'k' || key == 'p') && button_wait) {
             shiftCursorOnButton(1);
@@ -244,7 +253,8 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
         }
     }
 
-    if ((waits.wait_state & WAIT_CLICK) && !waits.key_consumed && (waits.autoclick_time == 0 || button_wait) && (enter || space)) {
+    if ((waits.wait_state & WAIT_CLICK) && !waits.key_consumed && (waits.autoclick_time == 0 || button_wait) &&
+        (enter || space)) {
         waits.key_consumed = true;
         playClickVoice();
         answerWait();

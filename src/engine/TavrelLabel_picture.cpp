@@ -132,8 +132,8 @@ int TavrelLabel::quakeCommand(const CBString& word)
 {
     effects.tmp_effect.no = script_h.readIntValue();
     // 64 bits: four times a huge amplitude must not wrap.
-    effects.tmp_effect.duration = int(std::clamp<int64_t>(std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(effects.tmp_effect.no)),
-                                                  INT32_MIN, INT32_MAX));
+    effects.tmp_effect.duration = int(std::clamp<int64_t>(
+        std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(effects.tmp_effect.no)), INT32_MIN, INT32_MAX));
     effects.tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
                       : word == "quakey" ? EFFECT_QUAKE_VERTICAL
                                          : EFFECT_QUAKE_RANDOM;

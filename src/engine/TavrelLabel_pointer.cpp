@@ -96,7 +96,8 @@ int TavrelLabel::getkeyCommand(const CBString& word)
     // These two would take keys the player relies on; the start-up option
     // keeps them for the player.
     else if (word == "getenter") capture.getenter_flag = capture.getenter_flag || !options.force_button_shortcut_flag;
-    else if (word == "getcursor") capture.getcursor_flag = capture.getcursor_flag || !options.force_button_shortcut_flag;
+    else if (word == "getcursor")
+        capture.getcursor_flag = capture.getcursor_flag || !options.force_button_shortcut_flag;
     return RESULT_CONTINUE;
 }
 

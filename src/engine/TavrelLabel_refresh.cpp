@@ -32,11 +32,15 @@ void TavrelLabel::createWorkSurfaces()
     compositor.effect_src_surface = ImageBuffer::create(screen_width, screen_height);
     compositor.effect_dst_surface = ImageBuffer::create(screen_width, screen_height);
     // Opaque black until the first composition.
-    for (auto* surface : {&compositor.accumulation_surface, &compositor.backup_surface, &compositor.effect_src_surface, &compositor.effect_dst_surface})
+    for (auto* surface : {&compositor.accumulation_surface, &compositor.backup_surface, &compositor.effect_src_surface,
+                          &compositor.effect_dst_surface})
         if (*surface) std::fill_n((*surface)->pixels(), size_t(screen_width) * screen_height, ALPHA_MASK);
 }
 
-int TavrelLabel::refreshMode() const { return waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE); }
+int TavrelLabel::refreshMode() const
+{
+    return waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE);
+}
 
 Rect TavrelLabel::placedRect(const AnimationInfo& anim, const Rect& rect) const
 {
@@ -268,8 +272,10 @@ void TavrelLabel::flush(int mode, const Rect* rect, bool clear, bool direct)
     } else {
         if (rect) compositor.dirty_rect.add(*rect);
         if (compositor.dirty_rect.area > 0) {
-            if (!compositor.dirty_rect.filled && compositor.dirty_rect.area < DirtyRect::areaOf(compositor.dirty_rect.bounding_box)) {
-                for (int i = 0; i < compositor.dirty_rect.count; ++i) flushDirect(compositor.dirty_rect.rects[i], mode, false);
+            if (!compositor.dirty_rect.filled &&
+                compositor.dirty_rect.area < DirtyRect::areaOf(compositor.dirty_rect.bounding_box)) {
+                for (int i = 0; i < compositor.dirty_rect.count; ++i)
+                    flushDirect(compositor.dirty_rect.rects[i], mode, false);
                 if (window) window->present();
             } else {
                 flushDirect(compositor.dirty_rect.bounding_box, mode);

@@ -42,10 +42,13 @@ int TavrelLabel::textLine()
     const CBString& token = script_h.string_buffer;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
-    if (text_display.sentence_font.pos_x == 0 && text_display.sentence_font.pos_y == 0 && interp.string_buffer_offset < int(token.size())) {
+    if (text_display.sentence_font.pos_x == 0 && text_display.sentence_font.pos_y == 0 &&
+        interp.string_buffer_offset < int(token.size())) {
         int length = 0;
-        uint16_t first = file_encoding->DecodeWithLigatures(begin + interp.string_buffer_offset, end, &text_display.sentence_font, length);
-        text_display.sentence_font.indent = text_display.indent_chars.count(first) ? text_display.sentence_font.GlyphAdvance(first) : 0;
+        uint16_t first = file_encoding->DecodeWithLigatures(begin + interp.string_buffer_offset, end,
+                                                            &text_display.sentence_font, length);
+        text_display.sentence_font.indent =
+            text_display.indent_chars.count(first) ? text_display.sentence_font.GlyphAdvance(first) : 0;
     }
     int result = textCommand();
     breakLineAhead();
@@ -95,7 +98,9 @@ void TavrelLabel::breakLineAhead()
             continue;
         }
         uint16_t code = file_encoding->DecodeWithLigatures(p, end, &f, length);
-        if (length <= 0 || code == 0 || code == '\n' || code == '@' || code == '\\' || text_display.break_chars.count(code)) break;
+        if (length <= 0 || code == 0 || code == '\n' || code == '@' || code == '\\' ||
+            text_display.break_chars.count(code))
+            break;
         width += f.GlyphAdvance(code);
         p += length;
     }
@@ -118,7 +123,8 @@ int TavrelLabel::textCommand()
         const CBString& token = script_h.string_buffer;
         const char* at = token.c_str() + std::min<size_t>(interp.string_buffer_offset, token.size());
         const CBString bracket = file_encoding->Encode(0x3010);
-        bool opens_tag = *at == '[' || (settings.zenkakko && !bracket.empty() && token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
+        bool opens_tag = *at == '[' || (settings.zenkakko && !bracket.empty() &&
+                                        token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
         if (text_display.pretext_state == 0 || (text_display.pretext_state == 1 && opens_tag)) {
             gosubDoPretextgosub();
             text_display.pretext_state = 1;
@@ -126,7 +132,8 @@ int TavrelLabel::textCommand()
         }
     }
     // The save snapshot of a page start belongs to the save format.
-    if (text_display.pretext_state < 2 && text_display.saveon_flag && text_display.snapshot_pending) text_display.snapshot_pending = false;
+    if (text_display.pretext_state < 2 && text_display.saveon_flag && text_display.snapshot_pending)
+        text_display.snapshot_pending = false;
     transition.erase_pending = false;
     if (waits.display_mode != 1) {
         int result = enterTextDisplayMode(false);
@@ -153,8 +160,9 @@ int TavrelLabel::processText()
         }
     }
     if (debug_level > 1) {
-        std::fprintf(stderr, "processText: %d:'%s", interp.string_buffer_offset,
-                     interp.string_buffer_offset < int(token.size()) ? token.c_str() + interp.string_buffer_offset : "");
+        std::fprintf(
+            stderr, "processText: %d:'%s", interp.string_buffer_offset,
+            interp.string_buffer_offset < int(token.size()) ? token.c_str() + interp.string_buffer_offset : "");
     }
     const char* begin = token.c_str();
     const char* end = begin + token.size();
@@ -182,7 +190,8 @@ int TavrelLabel::processText()
             if (letter == 'w' || letter == 'd') {
                 ++interp.string_buffer_offset;
                 while (isDigit(at(interp.string_buffer_offset))) ++interp.string_buffer_offset;
-                while (at(interp.string_buffer_offset) == ' ' || at(interp.string_buffer_offset) == '\t') ++interp.string_buffer_offset;
+                while (at(interp.string_buffer_offset) == ' ' || at(interp.string_buffer_offset) == '\t')
+                    ++interp.string_buffer_offset;
             }
         } else {
             interp.string_buffer_offset += charSize();
@@ -246,8 +255,8 @@ int TavrelLabel::processText()
         break;
     }
     case '#':
-        if (interp.string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + interp.string_buffer_offset + 1,
-                                                                          begin + interp.string_buffer_offset + 7, isHex)) {
+        if (interp.string_buffer_offset + 7 <= int(token.size()) &&
+            std::all_of(begin + interp.string_buffer_offset + 1, begin + interp.string_buffer_offset + 7, isHex)) {
             RGBColor colour = readColour(token.substr(interp.string_buffer_offset, 7));
             text_display.sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
             interp.string_buffer_offset += 7;
@@ -273,7 +282,8 @@ int TavrelLabel::processText()
     }
 
     const bool delay = !isSkipping() && !waits.skip_to_wait && text_display.sentence_font.wait_time != 0;
-    int n = drawChar(begin + interp.string_buffer_offset, end, &text_display.sentence_font, delay, true, textTargetSurface(), &layers.text_info);
+    int n = drawChar(begin + interp.string_buffer_offset, end, &text_display.sentence_font, delay, true,
+                     textTargetSurface(), &layers.text_info);
     ++text_display.chars_since_wait;
     if (!delay) {
         interp.string_buffer_offset += n;
@@ -281,7 +291,8 @@ int TavrelLabel::processText()
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
     waits.wait_state = WAIT_TEXT_PAUSE;
-    int t = text_display.sentence_font.wait_time == -1 ? settings.default_speed[std::clamp(waits.text_speed_no, 0, 2)] : text_display.sentence_font.wait_time;
+    int t = text_display.sentence_font.wait_time == -1 ? settings.default_speed[std::clamp(waits.text_speed_no, 0, 2)]
+                                                       : text_display.sentence_font.wait_time;
     advancePhase(saturatedDelay(text_display.speed_percent > 0 ? int64_t(t) * 100 / text_display.speed_percent : t));
     return RESULT_WAIT | RESULT_NO_READ;
 }
@@ -292,7 +303,9 @@ void TavrelLabel::startTextWait()
 {
     if (waits.auto_mode) {
         waits.wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
-        startTimer(waits.automode_time >= 0 ? waits.automode_time : saturatedDelay(-int64_t(waits.automode_time) * text_display.chars_since_wait));
+        startTimer(waits.automode_time >= 0
+                       ? waits.automode_time
+                       : saturatedDelay(-int64_t(waits.automode_time) * text_display.chars_since_wait));
     } else if (waits.autoclick_time > 0) {
         waits.wait_state = WAIT_TEXT_PAUSE;
         startTimer(waits.autoclick_time);
@@ -336,7 +349,8 @@ int TavrelLabel::clickWait(bool display_char)
         // saveoff belongs to the save format.
         const CBString& token = script_h.string_buffer;
         int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
-        interp.textgosub_state = script_h.readStrBuf(interp.string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
+        interp.textgosub_state =
+            script_h.readStrBuf(interp.string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
         gosubDoTextgosub();
         text_display.pretext_state = 0;
         interp.string_buffer_offset = 0;

@@ -160,7 +160,8 @@ void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* i
 int TavrelLabel::enterTextDisplayMode(bool text_flag)
 {
     // The save snapshot of a page start belongs to the save format.
-    if (text_display.pretext_state < 2 && text_flag && text_display.saveon_flag && text_display.snapshot_pending) text_display.snapshot_pending = false;
+    if (text_display.pretext_state < 2 && text_flag && text_display.saveon_flag && text_display.snapshot_pending)
+        text_display.snapshot_pending = false;
     transition.erase_pending = false;
     if (waits.display_mode == 1) return 0;
     if (waits.wait_state & WAIT_EFFECT) {
@@ -171,7 +172,9 @@ int TavrelLabel::enterTextDisplayMode(bool text_flag)
     }
     compositor.dirty_rect.clear();
     compositor.dirty_rect.add(layers.sentence_font_info.pos);
-    if (compositor.effect_dst_surface) refreshSurface(compositor.effect_dst_surface->view(), &compositor.dirty_rect.bounding_box, compositor.text_refresh_mode);
+    if (compositor.effect_dst_surface)
+        refreshSurface(compositor.effect_dst_surface->view(), &compositor.dirty_rect.bounding_box,
+                       compositor.text_refresh_mode);
     int result = setEffect(effects.window_effect, false, true);
     // A transition of kind 0 has nothing to run: the window is up at once.
     if (result == RESULT_CONTINUE) {

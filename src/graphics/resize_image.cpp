@@ -49,7 +49,8 @@ void smoothImage(const unsigned char* src, int sw, int sh, int src_stride, int b
     const int below = my - my / 2 - 1;   // rows after y
     const int left = mx / 2;
     const int right = mx - mx / 2 - 1;
-    for (int r = 0; r <= std::min(below, sh - 1); ++r) window.addRow(src + std::ptrdiff_t(r) * src_stride, row_bytes, 1);
+    for (int r = 0; r <= std::min(below, sh - 1); ++r)
+        window.addRow(src + std::ptrdiff_t(r) * src_stride, row_bytes, 1);
 
     std::vector<int> tmp_acc(bpp), tmp_acc_num(bpp);
     for (int y = 0; y < sh; ++y) {

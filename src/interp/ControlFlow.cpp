@@ -25,7 +25,8 @@ int ScriptParser::gosubCommand(const CBString&)
 
 int ScriptParser::returnCommand(const CBString&)
 {
-    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode == NestInfo::FOR) errorAndExit("return: not in gosub");
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode == NestInfo::FOR)
+        errorAndExit("return: not in gosub");
     NestInfo call = interp.nest_infos.back();
     interp.current_label_info = script_h.getLabelByAddress(call.return_address);
     interp.current_line = script_h.getLineByAddress(call.return_address, false);

@@ -99,7 +99,8 @@ int ScriptParser::underlineCommand(const CBString&)
 {
     int64_t y = script_h.readIntValue();
     int64_t divisor = screen_ratio2 != 0 ? screen_ratio2 : 1;
-    settings.underline = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(y * screen_ratio1 / divisor)));
+    settings.underline =
+        static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(y * screen_ratio1 / divisor)));
     return RESULT_CONTINUE;
 }
 

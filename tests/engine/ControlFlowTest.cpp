@@ -176,7 +176,9 @@ TEST(CommandTables, RefusalMessagesBelongToDefinitionOnlyWords)
 {
     auto check = [](const auto& table) {
         for (const auto& [word, row] : table) {
-            if (row.refusal) EXPECT_EQ(row.place, DEFINE_ONLY) << word;
+            if (row.refusal) {
+                EXPECT_EQ(row.place, DEFINE_ONLY) << word;
+            }
         }
     };
     check(ScriptParser::commandTable());

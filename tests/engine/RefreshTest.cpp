@@ -103,6 +103,41 @@ TEST_F(Scene, LayersComposeBottomToTop)
                  {{5, 5, GREY, "hidden rear sprite"}, {25, 5, GREEN, "hidden front sprite"}, {3, 43, GREY, "button off"}});
 }
 
+// Parts that draw above the picture join the composition as overlay
+// layers: drawn after the buttons, in the order added, within the clip.
+TEST_F(Scene, OverlayLayersDrawAboveButtonsWithinTheClip)
+{
+    background(GREY);
+    auto button_image = std::make_shared<AnimationInfo>();
+    place(*button_image, {0, 40, 8, 8}, {WHITE});
+    e().buttons.button_map[1].anim[0] = button_image;
+    e().buttons.button_map[1].show_flag = 1;
+    std::vector<Rect> clips;
+    auto fill = [&clips](uint32_t colour, Rect box) {
+        return [&clips, colour, box](const SurfaceView& surface, const Rect& clip, int) {
+            clips.push_back(clip);
+            for (int y = std::max(box.y, clip.y); y < std::min(box.y + box.h, clip.y + clip.h); ++y)
+                for (int x = std::max(box.x, clip.x); x < std::min(box.x + box.w, clip.x + clip.w); ++x)
+                    surface.row(y)[x] = ALPHA_MASK | colour;
+        };
+    };
+    composeAll();
+    e().compositor.overlay_layers.push_back(fill(RED, {0, 40, 8, 8}));
+    e().compositor.overlay_layers.push_back(fill(BLUE, {2, 40, 1, 8}));
+
+    const Rect clip{0, 40, 6, 8};
+    e().refreshSurface(e().compositor.accumulation_surface->view(), &clip, REFRESH_BASE);
+    expectProbes([this](int x, int y) { return at(x, y); },
+                 {{1, 43, RED, "the overlay covers the button"},
+                  {2, 43, BLUE, "the later overlay is on top"},
+                  {5, 43, RED, "the overlay up to the clip's edge"},
+                  {7, 43, WHITE, "outside the clip the earlier picture stays"},
+                  {20, 43, GREY, "background"}});
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].x, 0);
+    EXPECT_EQ(clips[0].w, 6) << "each overlay receives the composition's clip";
+}
+
 TEST_F(Scene, HumanzAndHumanOrderDecideWhatIsInFront)
 {
     background(GREY);

@@ -48,6 +48,40 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"watch_var %1", "watch_var: not in the define section"},
                       RefusedCase{"dim ?1[2]", "dim: not in the define section"}));
 
+// The words that only switch a setting: each changes its own setting and
+// nothing else.
+struct SwitchCase {
+    const char* word;
+    bool DefineSettings::*setting;
+    bool value;
+};
+
+class SwitchWords : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchWords, SetTheirOwnSettingOnly)
+{
+    ScriptRunner runner;
+    ScriptRun result = runner.run(std::string("*define\n") + GetParam().word + "\ngame\n*start\nend\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    DefineSettings expected;
+    expected.underline = result.engine->settings.underline;  // from the window's height
+    expected.*(GetParam().setting) = GetParam().value;
+    EXPECT_EQ(result.engine->settings, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, SwitchWords,
+                         ::testing::Values(SwitchCase{"roff", &DefineSettings::rmode, false},
+                                           SwitchCase{"windowback", &DefineSettings::windowback, true},
+                                           SwitchCase{"usewheel", &DefineSettings::usewheel, true},
+                                           SwitchCase{"mode_wave_demo", &DefineSettings::mode_wave_demo, true},
+                                           SwitchCase{"mode_saya", &DefineSettings::mode_saya, true},
+                                           SwitchCase{"mode_ext", &DefineSettings::mode_ext, true},
+                                           SwitchCase{"automode", &DefineSettings::mode_ext, true},
+                                           SwitchCase{"zenkakko", &DefineSettings::zenkakko, true},
+                                           SwitchCase{"labellog", &DefineSettings::labellog_flag, true},
+                                           SwitchCase{"effectcut", &DefineSettings::effect_cut_flag, true}),
+                         [](const auto& info) { return std::string(info.param.word); });
+
 // The settings a definition section can change, each away from its default.
 const char* const CONFIGURING_DEFINE =
     "*define\nroff\nwindowback\nusewheel\nuseescspc\nmode_wave_demo\nmode_saya\nautomode\nzenkakko\nhumanz 300\n"
@@ -67,8 +101,8 @@ TEST(Settings, DefineSectionSetsThem)
     EXPECT_EQ(result.err, "");
     TavrelLabel& e = *result.engine;
     EXPECT_FALSE(e.settings.rmode);
-    EXPECT_TRUE(e.settings.windowback && e.settings.usewheel && e.settings.useescspc && e.settings.mode_wave_demo && e.settings.mode_saya && e.settings.mode_ext &&
-                e.settings.zenkakko);
+    EXPECT_TRUE(e.settings.windowback && e.settings.usewheel && e.settings.useescspc && e.settings.mode_wave_demo &&
+                e.settings.mode_saya && e.settings.mode_ext && e.settings.zenkakko);
     EXPECT_EQ(e.settings.humanz, 300);
     EXPECT_EQ(e.settings.underline, 400);
     EXPECT_EQ(e.settings.transmode, 1);
@@ -120,8 +154,8 @@ TEST(Settings, DefineresetRestoresEveryDefault)
 
     EXPECT_EQ(e.interp.current_mode, ScriptParser::DEFINE_MODE);
     EXPECT_TRUE(e.settings.rmode);
-    EXPECT_FALSE(e.settings.windowback || e.settings.usewheel || e.settings.useescspc || e.settings.mode_wave_demo || e.settings.mode_saya || e.settings.mode_ext ||
-                 e.settings.zenkakko);
+    EXPECT_FALSE(e.settings.windowback || e.settings.usewheel || e.settings.useescspc || e.settings.mode_wave_demo ||
+                 e.settings.mode_saya || e.settings.mode_ext || e.settings.zenkakko);
     EXPECT_EQ(e.settings.humanz, 499);
     EXPECT_EQ(e.settings.transmode, 2);
     EXPECT_EQ(e.settings.shadedistance[0], 1);
@@ -159,6 +193,34 @@ TEST(Settings, DefineresetRestoresEveryDefault)
     EXPECT_FALSE(e.settings.effect_cut_flag);
     EXPECT_EQ(e.interp.dll_str, "");
     EXPECT_EQ(e.interp.dll_ret, 0);
+}
+
+// What definereset leaves alone: the baseline derived from the window, the
+// font name of the environment data, the read-state mode, the clock origin
+// and the player's text speed.
+TEST(Settings, DefineresetKeepsOnlyWhatOutlivesTheScript)
+{
+    ScriptRunner runner;
+    runner.dir().write("game/dll.txt", "[p.dll]\nstr=\"s\"\nret=4\n");
+    ScriptRun result = runner.run(CONFIGURING_DEFINE);
+    ASSERT_EQ(result.status, 0) << result.err;
+    TavrelLabel& e = *result.engine;
+    e.settings.kidokumode_flag = true;
+    e.waits.timer_base = 1234;
+    e.waits.text_speed_no = 2;
+    e.waits.auto_mode = true;
+    e.capture.getzxc_flag = e.capture.btndown_mode = true;
+    e.defineresetCommand("definereset");
+
+    DefineSettings expected;
+    expected.underline = 400;
+    expected.default_env_font = "gothic";
+    expected.kidokumode_flag = true;
+    EXPECT_EQ(e.settings, expected);
+    EXPECT_EQ(e.waits.timer_base, 1234u);
+    EXPECT_EQ(e.waits.text_speed_no, 2);
+    EXPECT_FALSE(e.waits.auto_mode);
+    EXPECT_EQ(e.capture, InputCapture{});
 }
 
 TEST(Settings, ButtonShortcutSwitchOverridesUseescspc)

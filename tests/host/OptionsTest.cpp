@@ -45,10 +45,12 @@ TEST(Options, FlagsAndValuesReachTheEngine)
     EXPECT_EQ(e.options.cdrom_drive_number, 3);
     EXPECT_EQ(e.options.registry_file, "reg.txt");
     EXPECT_EQ(e.options.dll_file, "d.txt");
-    EXPECT_TRUE(e.options.current_user_appdata_flag && e.options.use_app_icons_flag && e.options.fullscreen_mode && e.options.window_mode);
+    EXPECT_TRUE(e.options.current_user_appdata_flag && e.options.use_app_icons_flag && e.options.fullscreen_mode &&
+                e.options.window_mode);
     EXPECT_EQ(e.options.game_identifier_option, "G");
     EXPECT_EQ(e.options.archive_offset, 12);
-    EXPECT_TRUE(e.options.force_button_shortcut_flag && e.options.wheeldown_advance_flag && e.options.disable_rescale_flag && e.options.edit_flag);
+    EXPECT_TRUE(e.options.force_button_shortcut_flag && e.options.wheeldown_advance_flag &&
+                e.options.disable_rescale_flag && e.options.edit_flag);
     EXPECT_EQ(e.options.key_exe_file, "game.exe");
     EXPECT_EQ(e.options.png_mask_type, 2);
     EXPECT_EQ(p.script_name, "main.utf");
