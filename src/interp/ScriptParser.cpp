@@ -181,16 +181,14 @@ void ScriptParser::callTextSubroutine(const CBString& label)
     setCurrentLabel(label);
 }
 
-// definereset's part of the interpreter, in its fixed order: the state,
-// the settings, the effects, then the label log reloaded and the definition
-// section entered.
+// definereset's part of the interpreter: the state (back in the definition
+// section), the settings, the effects, then the label log reloaded.
 void ScriptParser::reset()
 {
     interp.reset();
     settings.reset();
     effects.reset();
     script_h.label_log.read(script_h);
-    interp.current_mode = DEFINE_MODE;
 }
 
 int ScriptParser::unsupportedCommand(const CBString& word)
