@@ -86,11 +86,11 @@ void BM_engineEffectStep(benchmark::State& state)
     effect.kind = int(state.range(0));
     effect.no = 4;
     effect.duration = 1000;
-    engine.dirty_rect.fill(WIDTH, HEIGHT);
+    engine.compositor.dirty_rect.fill(WIDTH, HEIGHT);
     engine.setEffect(effect, true, true);
     for (auto _ : state) {
-        engine.effect_counter = 500;
-        engine.effect_start_time = media::getTicks();
+        engine.waits.effect_counter = 500;
+        engine.transition.effect_start_time = media::getTicks();
         benchmark::DoNotOptimize(engine.doEffect(effect, false));
     }
 }

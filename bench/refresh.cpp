@@ -58,12 +58,13 @@ struct Scene {
         // A picture background rather than a plain colour.
         for (int j = 0; j < HEIGHT; ++j)
             for (int i = 0; i < WIDTH; ++i)
-                e.bg_info.image_surface->at(i, j) = 0xFF000000u | uint32_t((i & 0xFF) << 16 | (j & 0xFF) << 8 | 0x40);
-        for (int t = 0; t < 3; ++t) giveImage(e.tachi_info[t], 20 + t * 260, 100, 240, 500, t);
+                e.layers.bg_info.image_surface->at(i, j) =
+                    0xFF000000u | uint32_t((i & 0xFF) << 16 | (j & 0xFF) << 8 | 0x40);
+        for (int t = 0; t < 3; ++t) giveImage(e.layers.tachi_info[t], 20 + t * 260, 100, 240, 500, t);
         for (int s = 0; s < 50; ++s) {
             // Half behind the standing images, half in front.
             const int number = s < 25 ? 600 + s : s;
-            giveImage(e.sprite_info[number], (s * 137) % (WIDTH - 96), (s * 71) % (HEIGHT - 96), 96, 96, s);
+            giveImage(e.layers.sprite_info[number], (s * 137) % (WIDTH - 96), (s * 71) % (HEIGHT - 96), 96, 96, s);
         }
     }
 };
@@ -72,9 +73,9 @@ void BM_ComposeFullScreen(benchmark::State& state)
 {
     Scene scene(false);
     TavrelLabel& e = *scene.engine;
-    const SurfaceView screen = e.accumulation_surface->view();
+    const SurfaceView screen = e.compositor.accumulation_surface->view();
     for (auto _ : state) {
-        e.refreshSurface(screen, nullptr, TavrelLabel::REFRESH_BASE);
+        e.refreshSurface(screen, nullptr, REFRESH_BASE);
         benchmark::DoNotOptimize(screen.pixels[0]);
     }
     state.SetItemsProcessed(state.iterations());
@@ -86,8 +87,8 @@ void BM_FlushFullScreen(benchmark::State& state)
     Scene scene(true);
     TavrelLabel& e = *scene.engine;
     for (auto _ : state) {
-        e.dirty_rect.fill(WIDTH, HEIGHT);
-        e.flush(TavrelLabel::REFRESH_BASE);
+        e.compositor.dirty_rect.fill(WIDTH, HEIGHT);
+        e.flush(REFRESH_BASE);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -100,7 +101,7 @@ void BM_PresentFullScreen(benchmark::State& state)
     TavrelLabel& e = *scene.engine;
     const Rect all{0, 0, WIDTH, HEIGHT};
     for (auto _ : state) {
-        e.window->upload(e.accumulation_surface->view(), &all, 1);
+        e.window->upload(e.compositor.accumulation_surface->view(), &all, 1);
         e.window->present();
     }
     state.SetItemsProcessed(state.iterations());

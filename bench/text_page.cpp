@@ -53,15 +53,16 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     int64_t glyphs = 0;
     for (auto _ : state) {
         if (cold) face->clearMetricsCache();
-        engine.sentence_font.clear();
-        engine.text_info.fill(0, 0, 0, 0);
-        for (const char* p = begin; p < end && !engine.sentence_font.isNoRoomForLines(1);) {
-            int n = engine.drawChar(p, end, &engine.sentence_font, false, false, SurfaceView(), &engine.text_info);
+        engine.text_display.sentence_font.clear();
+        engine.layers.text_info.fill(0, 0, 0, 0);
+        for (const char* p = begin; p < end && !engine.text_display.sentence_font.isNoRoomForLines(1);) {
+            int n = engine.drawChar(p, end, &engine.text_display.sentence_font, false, false, SurfaceView(),
+                                    &engine.layers.text_info);
             if (n <= 0) break;
             p += n;
             ++glyphs;
         }
-        benchmark::DoNotOptimize(engine.text_info.imageView().pixels);
+        benchmark::DoNotOptimize(engine.layers.text_info.imageView().pixels);
     }
     state.SetItemsProcessed(glyphs);
     Fonts.clearFaces();

@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-TavrelLabel::TavrelLabel() : sprite_info(MAX_SPRITE_NUM), sprite2_info(MAX_SPRITE2_NUM)
+TavrelLabel::TavrelLabel()
 {
-    for (AnimationInfo& sprite : sprite2_info) sprite.use_affine = true;
-    if (const char* player = std::getenv("PLAYER_CMD")) player_cmd = player;
-    if (const char* music = std::getenv("MUSIC_CMD")) music_cmd = music;
+    if (const char* player = std::getenv("PLAYER_CMD")) options.player_cmd = player;
+    if (const char* music = std::getenv("MUSIC_CMD")) options.music_cmd = music;
     screen_ratio1 = screen_ratio2 = 1;
 }
 
@@ -30,19 +29,20 @@ void TavrelLabel::setArchivePath(const CBString& path)
 
 void TavrelLabel::setSavePath(const CBString& path)
 {
-    save_path = path;
-    if (save_path.empty() || save_path.back() != platform::PATH_SEPARATOR) save_path += platform::PATH_SEPARATOR;
+    options.save_path = path;
+    if (options.save_path.empty() || options.save_path.back() != platform::PATH_SEPARATOR)
+        options.save_path += platform::PATH_SEPARATOR;
 }
 
 void TavrelLabel::setPreferredWidth(int width)
 {
     if (width <= 0) return;
-    preferred_width = width < 160 ? 160 : width;
+    options.preferred_width = width < 160 ? 160 : width;
 }
 
 void TavrelLabel::setQpkOffset(int offset)
 {
-    if (offset > 0) archive_offset = offset;
+    if (offset > 0) options.archive_offset = offset;
 }
 
 int TavrelLabel::init(const CBString& script_name)
@@ -51,14 +51,14 @@ int TavrelLabel::init(const CBString& script_name)
         archive_path.add(".");
         archive_path.add("..");
     }
-    if (!key_exe_file.empty()) createKeyTable(key_exe_file);
+    if (!options.key_exe_file.empty()) createKeyTable(options.key_exe_file);
     if (open(script_name) != 0) return -1;
     setScreenSizeFromHeader();
     setupSavePath();
     initSDL();
     createWorkSurfaces();
     // The internal clock counts from here.
-    timer_base = media::getTicks();
+    waits.timer_base = media::getTicks();
     defineresetCommand("definereset");
     startFontSystem();
     readToken();
@@ -80,12 +80,12 @@ void TavrelLabel::setScreenSizeFromHeader()
 // user's data folder, or to the first search directory when there is none.
 void TavrelLabel::setupSavePath()
 {
-    if (save_path.empty()) {
-        save_path = Platform_GetSavePath(getGameId(script_h), current_user_appdata_flag,
+    if (options.save_path.empty()) {
+        options.save_path = Platform_GetSavePath(getGameId(script_h), options.current_user_appdata_flag,
                                          [](const char* p) { return script_text::charSize(p); });
     }
-    if (save_path.empty()) save_path = archive_path.get_path(0);
-    script_h.save_dir = save_path;
+    if (options.save_path.empty()) options.save_path = archive_path.get_path(0);
+    script_h.save_dir = options.save_path;
 }
 
 // Faces come from the search directories and the current archive reader

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "engine/components/ButtonMap.h"
+#include "engine/components/Compositor.h"
+#include "engine/components/InputCapture.h"
+#include "engine/components/InputState.h"
+#include "engine/components/PictureLayers.h"
+#include "engine/components/TextDisplay.h"
+#include "engine/components/Transitions.h"
+#include "engine/components/WaitsAndModes.h"
 #include "font/Font.h"
 #include "font/Fontinfo.h"
 #include "graphics/AnimationInfo.h"
@@ -28,12 +36,42 @@ class MediaWindow;
 extern std::atomic<int> timer_id;
 
 // The one engine object of a run. It adds to the interpreter everything
-// that touches the screen, the sound and the player, and owns the settings
-// that the command line and "tvl.cfg" fill.
+// that touches the screen, the sound and the player. Its state lives in
+// the components it owns by value; the handlers read their arguments and
+// act on one component. Where the named state lives (the interpreter's own
+// is mapped in ScriptParser.h):
+//   wait_state, remaining_time, timer_base, skip_mode, page_skip_mode,
+//   ctrl_keys, shift_keys, auto_mode, automode_time, autoclick_time,
+//   key_consumed, button_result, wait_input, button_down, text_wait_state,
+//   text_speed_no, effect_counter, btnwait_time, skip_to_wait,
+//   display_mode                                   -> waits       (WaitsAndModes)
+//   getzxc_flag .. getcursor_flag, spclclk_mode,
+//   btndown_mode                                   -> capture     (InputCapture)
+//   system_call_mode, in_system_call, trap_mode, trap_label, mouse_x,
+//   mouse_y, edit_state, edit_num, edit_sign, edit_index,
+//   autoplay_statements, autoplay_waits, rerun_statement
+//                                                  -> input       (InputState)
+//   bg_info, tachi_info, human_order, sprite_info, sprite2_info,
+//   all_sprite_hide_flag, all_sprite2_hide_flag, sentence_font_info,
+//   text_info, nega_mode, monocro_flag, monocro_color, monocro_color_lut,
+//   bar_info, prnum_info, cursor_info, text_pen_x, text_pen_y
+//                                                  -> layers      (PictureLayers)
+//   button_map, current_button, shortcut_button    -> buttons     (ButtonMap)
+//   dirty_rect, text_refresh_mode, accumulation_surface, backup_surface,
+//   effect_src_surface, effect_dst_surface, animation_batch,
+//   animation_repainted, overlay_layers            -> compositor  (Compositor)
+//   sentence_font (with the window's colour), current_font_is_sentence,
+//   chars_since_wait, pretext_state, cursor_shown, no_newline,
+//   speed_percent, saveon_flag, snapshot_pending, indent_chars,
+//   break_chars, last_glyph                        -> text_display (TextDisplay)
+//   effect_timer_resolution, effect_start_time, erase_pending,
+//   erase_text_window                              -> transition  (Transitions)
+//   screen_width, screen_height, window_title, the media handles and the
+//   volumes                                        -> here
 class TavrelLabel : public ScriptParser {
 public:
     using EngineCommandHandler = int (TavrelLabel::*)(const CBString& word);
-    using sfunc_lut_t = std::map<CBString, EngineCommandHandler>;
+    using sfunc_lut_t = std::map<CBString, CommandEntry<EngineCommandHandler>>;
 
     TavrelLabel();
 
@@ -106,7 +144,7 @@ public:
     void userEvent(const media::MediaEvent& event);
     // Cancels the pending engine timer and forgets its handle.
     void removeTimer();
-    void setSkipMode(bool on) { skip_mode = on; }
+    void setSkipMode(bool on) { waits.skip_mode = on; }
     // The waits, modes and answers as a fresh game has them (engine reset).
     void resetWaitState();
     void setAutoMode(bool on);
@@ -148,7 +186,7 @@ public:
     void mouseOverCheck(int x, int y);
     // Right click or Esc in a wait that allows menus.
     void requestSystemMenu();
-    bool lookbackActive() const { return in_system_call && system_call_mode == SYSTEM_LOOKBACK; }
+    bool lookbackActive() const { return input.in_system_call && input.system_call_mode == SYSTEM_LOOKBACK; }
     void loadCursor(int number, const CBString& image, int x, int y, bool absolute);
 
     int btndownCommand(const CBString& word);
@@ -162,23 +200,11 @@ public:
     int trapCommand(const CBString& word);       // also lr_trap
 
     // System calls that input requests (run by the system menu).
-    enum { SYSTEM_LOOKBACK = 5, SYSTEM_WINDOWERASE = 6, SYSTEM_MENU = 7 };
-    int system_call_mode = 0;     // requested system call, 0 none
-    bool in_system_call = false;  // a system call is running
-    int32_t trap_mode = 0;        // bit 0: left click, Enter, Space; bit 1: right click, Esc
-    CBString trap_label;
-    // Keys a button wait reports with their own codes.
-    bool getzxc_flag = false, gettab_flag = false, getpageup_flag = false, getpagedown_flag = false;
-    bool getinsert_flag = false, getfunction_flag = false, getenter_flag = false, getcursor_flag = false;
-    bool spclclk_mode = false;    // Space clicks the button under the pointer
-    int current_button = 0;       // hovered button, 0 none
-    int shortcut_button = 0;      // button number of the keyboard cursor's entry, 0 none
-    // The variable editor: 0 off, 1 menu, 2 index, 3 variable, 4 music,
-    // 5 voice, 6 sound-effect volume.
-    int edit_state = 0;
-    int edit_num = 0;
-    int edit_sign = 1;
-    int edit_index = 0;
+    enum {
+        SYSTEM_LOOKBACK = InputState::SYSTEM_LOOKBACK,
+        SYSTEM_WINDOWERASE = InputState::SYSTEM_WINDOWERASE,
+        SYSTEM_MENU = InputState::SYSTEM_MENU
+    };
     // Volumes the editor changes (0..100); the sound commands play by them.
     int music_volume = 100;
     int voice_volume = 100;
@@ -200,25 +226,6 @@ public:
     int waitCommand(const CBString& word);
     int waittimerCommand(const CBString& word);
 
-    uint32_t wait_state = 0;
-    int32_t remaining_time = -1;   // ms left of the timed wait; -1: no limit
-    uint32_t timer_base = 0;       // origin of gettimer and waittimer (ticks)
-    bool page_skip_mode = false;   // page-at-once
-    int32_t ctrl_keys = 0;         // bit 0 right Ctrl held, bit 1 left
-    int32_t shift_keys = 0;        // bit 0 right Shift held, bit 1 left
-    bool auto_mode = false;
-    int32_t automode_time = 3000;  // negative: ms per character shown
-    int32_t autoclick_time = 0;    // > 0: text waits end by themselves
-    bool key_consumed = false;     // the current wait was already answered by a key
-    int32_t button_result = 0;     // what the current wait returns
-    int32_t wait_input = 0;        // the input that ended it; -1 asks for a system call
-    int32_t mouse_x = 0, mouse_y = 0;
-    bool btndown_mode = false;     // presses are delivered as well as releases
-    bool button_down = false;      // the accepted input was a press
-    int text_wait_state = 0;       // 0 none, 1 click wait, 2 page wait, 3 after "_"
-    int text_speed_no = 1;         // speed class of the text: 0 slow, 1 normal, 2 fast
-    int effect_counter = 0;        // ms the running transition has progressed
-    int btnwait_time = 0;          // duration of the last completed button wait
     bool audio_open_flag = false;
     struct AudioFormat {
         int frequency = 0;
@@ -277,7 +284,7 @@ public:
     // The engine's part of the reset: window defaults, waits, character sets.
     void resetTextDisplay();
     // Skipping: skip mode, page-at-once or a Ctrl key held.
-    bool isSkipping() const { return skip_mode || page_skip_mode || ctrl_keys != 0; }
+    bool isSkipping() const { return waits.isSkipping(); }
     // Lines and pages break: a break character whose following word does
     // not fit moves to the next line.
     void breakLineAhead();
@@ -290,17 +297,6 @@ public:
     int lookbackflushCommand(const CBString& word);
     int textclearCommand(const CBString& word);
 
-    Fontinfo sentence_font;
-    int chars_since_wait = 0;
-    int pretext_state = 0;       // 0 pre-text subroutine due, 1 it ran, 2 the line is shown
-    bool cursor_shown = false;
-    bool no_newline = false;     // the line ended with "/"
-    int speed_percent = 100;     // set at construction only
-    bool saveon_flag = true;
-    bool snapshot_pending = false;
-    std::set<uint16_t> indent_chars;
-    std::set<uint16_t> break_chars;
-    glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
     // The wait after a click or page wait has been set up, by mode.
     void startTextWait();
     int drawClickCharacter(bool flush);
@@ -318,60 +314,10 @@ public:
     void clearTextLayer();
     // ---- end of the text display ----
     // ---- Picture layers: what the screen is composed from ----
-    // The records live as long as the engine; the sub-reset empties them
-    // (resetPictureLayers). Numbers coming from scripts are checked by the
-    // commands; code here only indexes within these sizes.
-    static constexpr int MAX_SPRITE_NUM = 1000;
-    static constexpr int MAX_SPRITE2_NUM = 256;
-    static constexpr int MAX_PARAM_NUM = 100;  // bars and number displays
-
-    AnimationInfo bg_info;        // screen-size background, copy mode
-    AnimationInfo tachi_info[3];  // standing characters: 0 left, 1 centre, 2 right
-    // Drawing order of the standing characters: entry 2 first, entry 0 on
-    // top; each is 0, 1, 2 or -1 (none).
-    int human_order[3] = {0, 1, 2};
-    std::vector<AnimationInfo> sprite_info;   // MAX_SPRITE_NUM records
-    std::vector<AnimationInfo> sprite2_info;  // MAX_SPRITE2_NUM records, all use_affine
-    bool all_sprite_hide_flag = false;
-    bool all_sprite2_hide_flag = false;
-    AnimationInfo sentence_font_info;  // text window image; its pos is the window rectangle
-    AnimationInfo text_info;           // screen-size text layer, transparent where no text is
-    int nega_mode = 0;                 // 0 off, 1 invert before monochrome, 2 after
-    bool monocro_flag = false;
-    Rgb monocro_color{0xFF, 0xFF, 0xFF};
-    MonochromeTable monocro_color_lut = makeMonochromeTable(Rgb{0xFF, 0xFF, 0xFF});
-    // Bars and number displays, created on demand by their commands.
-    std::unique_ptr<AnimationInfo> bar_info[MAX_PARAM_NUM];
-    std::unique_ptr<AnimationInfo> prnum_info[MAX_PARAM_NUM];
-
-    // One button of the button map. Kinds 0 and 4 own their images; kinds 1
-    // and 2 act on sprites and draw nothing themselves.
-    struct ButtonElt {
-        enum { NORMAL_BUTTON = 0, SPRITE_BUTTON = 1, EX_SPRITE_BUTTON = 2, LOOKBACK_BUTTON = 3, TEXT_BUTTON = 4 };
-        int button_type = NORMAL_BUTTON;
-        int sprite_no = -1;
-        CBString exbtn_ctl;
-        Rect select_rect;  // reacts to the pointer
-        Rect image_rect;   // marked dirty when the state changes
-        std::shared_ptr<AnimationInfo> anim[2];
-        int show_flag = 0;  // 0 none, 1 anim[0], 2 anim[1]
-    };
-    std::map<int, ButtonElt> button_map;  // by button number, drawn in this order
-
-    // The text-wait cursors: 0 click wait, 1 page wait. A cursor that is not
-    // is_absolute sits relative to the text output position.
-    AnimationInfo cursor_info[2];
-
-    // What the composition needs of the text window until the text layout
-    // carries it: a colour window shades the picture under it, an image
-    // window draws sentence_font_info.
-    bool window_is_color = true;
-    Rgb window_color{0x99, 0x99, 0x99};
-    bool current_font_is_sentence = true;  // the main text window is current
-    // The text output position in script coordinates (window left + pen x,
-    // window top + pen y), kept by the text display.
-    int text_pen_x = 0;
-    int text_pen_y = 0;
+    static constexpr int MAX_SPRITE_NUM = PictureLayers::MAX_SPRITE_NUM;
+    static constexpr int MAX_SPRITE2_NUM = PictureLayers::MAX_SPRITE2_NUM;
+    static constexpr int MAX_PARAM_NUM = PictureLayers::MAX_PARAM_NUM;
+    using ButtonElt = ::ButtonElt;
 
     // Empties every layer: black background, no standing characters,
     // sprites, bars, numbers or buttons, a clear text layer, no effects.
@@ -385,21 +331,8 @@ public:
 
     // ---- Screen refresh (TavrelLabel_refresh.cpp) and timed animation
     // (TavrelLabel_animation.cpp) ----
-    enum RefreshMode {
-        REFRESH_BASE = 0x01,           // background, sprites, standing images, effects, bars, numbers, buttons
-        REFRESH_WINDOW_ERASED = 0x02,  // window-erase view: sprites 0..9, bars and numbers left out
-        REFRESH_WINDOW = 0x04,         // the text window background
-        REFRESH_TEXT = 0x08,           // the text layer
-        REFRESH_CURSOR = 0x10,         // the text-wait cursor
-    };
-    DirtyRect dirty_rect;
-    int text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
-    // Screen-size ARGB work surfaces: the composed picture, and the three
-    // that transitions use.
-    std::unique_ptr<ImageBuffer> accumulation_surface;
-    std::unique_ptr<ImageBuffer> backup_surface;
-    std::unique_ptr<ImageBuffer> effect_src_surface;
-    std::unique_ptr<ImageBuffer> effect_dst_surface;
+    // The refresh mode bits (REFRESH_BASE ...) are declared with the
+    // compositor.
 
     // Creates the work surfaces at the screen size (start-up).
     void createWorkSurfaces();
@@ -427,8 +360,6 @@ public:
 
     // Timed animation of the layers, driven by the engine timer.
     int proceedAnimation();
-    bool animation_batch = false;      // proceedAnimation presents once at its end
-    bool animation_repainted = false;  // a record stepped during the batch
     void resetRemainingTime(int elapsed);
     void stopAnimation(int click_state);
 
@@ -455,10 +386,6 @@ public:
     // Takes the text window off before a picture change (with its own
     // transition); 0 when nothing had to be done.
     int leaveTextDisplayMode(bool force = false);
-    int effect_timer_resolution = 0;  // ms since the previous step
-    uint32_t effect_start_time = 0;   // ticks of the previous step
-    bool erase_pending = false;       // a window removal put off while skipping
-    int erase_text_window = 1;        // picture changes take the text window off
     // ---- end of the transitions ----
 
     // ---- Sprite and picture commands (TavrelLabel_sprite.cpp,
@@ -506,74 +433,54 @@ public:
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
-    void enableCDAudio() { cdaudio_flag = true; }
-    void setCDNumber(int number) { cdrom_drive_number = number; }
-    void setRegistryFile(const CBString& file) { registry_file = file; }
-    void setDLLFile(const CBString& file) { dll_file = file; }
+    void enableCDAudio() { options.cdaudio_flag = true; }
+    void setCDNumber(int number) { options.cdrom_drive_number = number; }
+    void setRegistryFile(const CBString& file) { options.registry_file = file; }
+    void setDLLFile(const CBString& file) { options.dll_file = file; }
     // Replaces the search directories with the one directory.
     void setArchivePath(const CBString& path);
     void setSavePath(const CBString& path);
-    void setUserAppData() { current_user_appdata_flag = true; }
-    void setUseAppIcons() { use_app_icons_flag = true; }
-    void setFullscreenMode() { fullscreen_mode = true; }
-    void setWindowMode() { window_mode = true; }
+    void setUserAppData() { options.current_user_appdata_flag = true; }
+    void setUseAppIcons() { options.use_app_icons_flag = true; }
+    void setFullscreenMode() { options.fullscreen_mode = true; }
+    void setWindowMode() { options.window_mode = true; }
     // 1 to 160 become 160; 0 or less is ignored.
     void setPreferredWidth(int width);
-    void setGameIdentifier(const CBString& id) { game_identifier_option = id; }
+    void setGameIdentifier(const CBString& id) { options.game_identifier_option = id; }
     void setQpkOffset(int offset);
-    void enableButtonShortCut() { force_button_shortcut_flag = true; }
-    void enableWheelDownAdvance() { wheeldown_advance_flag = true; }
-    void disableRescale() { disable_rescale_flag = true; }
-    void enableEdit() { edit_flag = true; }
-    void setKeyEXE(const CBString& file) { key_exe_file = file; }
-    void setPngMaskType(int type) { png_mask_type = type; }
+    void enableButtonShortCut() { options.force_button_shortcut_flag = true; }
+    void enableWheelDownAdvance() { options.wheeldown_advance_flag = true; }
+    void disableRescale() { options.disable_rescale_flag = true; }
+    void enableEdit() { options.edit_flag = true; }
+    void setKeyEXE(const CBString& file) { options.key_exe_file = file; }
+    void setPngMaskType(int type) { options.png_mask_type = type; }
 
     // Testing games unattended: no window or sound card, and every wait
     // answered at once. The seed will choose among buttons and choices.
-    void setHeadless() { headless_flag = true; }
+    void setHeadless() { options.headless_flag = true; }
     void setAutoplay(unsigned seed)
     {
-        autoplay_flag = true;
-        autoplay_seed = seed;
+        options.autoplay_flag = true;
+        options.autoplay_seed = seed;
     }
     void answerWaitUnattended();
-    bool headless_flag = false;
-    bool autoplay_flag = false;
-    unsigned autoplay_seed = 0;
-    long autoplay_statements = 0;
-    const char* rerun_statement = nullptr;  // a waiting command that runs again
-    long autoplay_waits = 0;
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);
 
-    bool cdaudio_flag = false;
-    int cdrom_drive_number = 0;
-    CBString save_path;
-    bool current_user_appdata_flag = false;
-    bool use_app_icons_flag = false;
-    bool fullscreen_mode = false;
-    bool window_mode = false;
-    int preferred_width = 0;  // 0: unset
-    int archive_offset = 0;
-    bool wheeldown_advance_flag = false;
-    bool disable_rescale_flag = false;
-    bool edit_flag = false;
-    CBString key_exe_file;
-    int png_mask_type = 0;
     int screen_width = 640;
     int screen_height = 480;
 
-    // Fast-forward: on while the player skips read text.
-    bool skip_mode = false;
-    // Set when a skip ends at a wait, so the screen is brought up to date.
-    bool skip_to_wait = false;
-    // How the text display is drawing the current line (for the trace).
-    int display_mode = 0;
+    // The state, by owner (see the map above the class).
+    WaitsAndModes waits;
+    InputCapture capture;
+    InputState input;
+    PictureLayers layers;
+    ButtonMap buttons;
+    Compositor compositor;
+    TextDisplay text_display;
+    Transitions transition;
 
-    // External music players named by the environment.
-    CBString player_cmd;
-    CBString music_cmd;
 
 private:
     void setScreenSizeFromHeader();

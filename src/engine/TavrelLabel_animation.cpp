@@ -23,11 +23,12 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
         const int duration = cell < anim->duration_list.size() ? anim->duration_list[cell] : 0;
         if (minimum == -1 || minimum > duration) minimum = duration;
         if (anim->proceedAnimation()) {
-            const bool cursor_drawn = cursor_shown && textgosub_label.empty() && waitCursor(text_wait_state) != nullptr;
+            const bool cursor_drawn = text_display.cursor_shown && interp.textgosub_label.empty() &&
+                                      waitCursor(waits.text_wait_state) != nullptr;
             // Inside proceedAnimation the window is presented once for all
             // the records that stepped on this tick.
-            flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0), !animation_batch);
-            animation_repainted = true;
+            flushDirect(rect, refreshMode() | (cursor_drawn ? int(REFRESH_CURSOR) : 0), !compositor.animation_batch);
+            compositor.animation_repainted = true;
         }
     } else if (minimum == -1 || minimum > anim->remaining_time) {
         minimum = anim->remaining_time;
@@ -38,22 +39,23 @@ int TavrelLabel::estimateNextDuration(AnimationInfo* anim, const Rect& rect, int
 int TavrelLabel::proceedAnimation()
 {
     int minimum = -1;
-    animation_batch = true;
-    animation_repainted = false;
-    for (AnimationInfo& tachi : tachi_info)
+    compositor.animation_batch = true;
+    compositor.animation_repainted = false;
+    for (AnimationInfo& tachi : layers.tachi_info)
         if (animating(tachi)) minimum = estimateNextDuration(&tachi, tachi.pos, minimum);
-    for (int i = int(sprite_info.size()) - 1; i >= 0; --i)
-        if (animating(sprite_info[i])) minimum = estimateNextDuration(&sprite_info[i], sprite_info[i].pos, minimum);
-    for (int i = int(sprite2_info.size()) - 1; i >= 0; --i)
-        if (animating(sprite2_info[i]))
-            minimum = estimateNextDuration(&sprite2_info[i], sprite2_info[i].bounding_rect, minimum);
-    if (textgosub_label.empty()) {
-        AnimationInfo* cursor = waitCursor(text_wait_state);
+    for (int i = int(layers.sprite_info.size()) - 1; i >= 0; --i)
+        if (animating(layers.sprite_info[i]))
+            minimum = estimateNextDuration(&layers.sprite_info[i], layers.sprite_info[i].pos, minimum);
+    for (int i = int(layers.sprite2_info.size()) - 1; i >= 0; --i)
+        if (animating(layers.sprite2_info[i]))
+            minimum = estimateNextDuration(&layers.sprite2_info[i], layers.sprite2_info[i].bounding_rect, minimum);
+    if (interp.textgosub_label.empty()) {
+        AnimationInfo* cursor = waitCursor(waits.text_wait_state);
         if (cursor && animating(*cursor))
             minimum = estimateNextDuration(cursor, placedRect(*cursor, cursor->pos), minimum);
     }
-    animation_batch = false;
-    if (animation_repainted && window) window->present();
+    compositor.animation_batch = false;
+    if (compositor.animation_repainted && window) window->present();
     return minimum == -1 ? 0 : minimum;
 }
 
@@ -62,20 +64,20 @@ void TavrelLabel::resetRemainingTime(int elapsed)
     auto reduce = [elapsed](AnimationInfo& anim) {
         if (animating(anim)) anim.remaining_time -= elapsed;
     };
-    for (AnimationInfo& tachi : tachi_info) reduce(tachi);
-    for (AnimationInfo& sprite : sprite_info) reduce(sprite);
-    for (AnimationInfo& sprite : sprite2_info) reduce(sprite);
-    if (textgosub_label.empty()) {
-        if (AnimationInfo* cursor = waitCursor(text_wait_state)) reduce(*cursor);
+    for (AnimationInfo& tachi : layers.tachi_info) reduce(tachi);
+    for (AnimationInfo& sprite : layers.sprite_info) reduce(sprite);
+    for (AnimationInfo& sprite : layers.sprite2_info) reduce(sprite);
+    if (interp.textgosub_label.empty()) {
+        if (AnimationInfo* cursor = waitCursor(waits.text_wait_state)) reduce(*cursor);
     }
 }
 
 void TavrelLabel::stopAnimation(int click_state)
 {
-    if (!(wait_state & WAIT_TIMER)) return;
-    wait_state &= ~WAIT_TIMER;
-    remaining_time = -1;
-    if (!textgosub_label.empty()) return;
+    if (!(waits.wait_state & WAIT_TIMER)) return;
+    waits.wait_state &= ~WAIT_TIMER;
+    waits.remaining_time = -1;
+    if (!interp.textgosub_label.empty()) return;
     AnimationInfo* cursor = waitCursor(click_state);
     // Recomposing without the cursor flag takes the cursor off the screen.
     if (cursor && cursor->image_surface) flushDirect(placedRect(*cursor, cursor->pos), refreshMode());

@@ -29,69 +29,71 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
 {
     const int32_t key = event.key;
     const int digit = digitOf(key);
-    const int64_t value = int64_t(edit_num) * edit_sign;
+    const int64_t value = int64_t(input.edit_num) * input.edit_sign;
 
     if (digit >= 0) {
-        const int64_t grown = int64_t(edit_num) * 10 + digit;
-        edit_num = grown > INT32_MAX ? INT32_MAX : int(grown);
+        const int64_t grown = int64_t(input.edit_num) * 10 + digit;
+        input.edit_num = grown > INT32_MAX ? INT32_MAX : int(grown);
     } else if (key == media::KEY_BACKSPACE) {
-        if (edit_num != 0) edit_num /= 10;
-        else edit_sign = 1;
-    } else if ((key == media::KEY_MINUS || key == media::KEY_KP_MINUS) && edit_state == EDIT_VARIABLE && edit_num == 0) {
-        edit_sign = -1;
+        if (input.edit_num != 0) input.edit_num /= 10;
+        else input.edit_sign = 1;
+    } else if ((key == media::KEY_MINUS || key == media::KEY_KP_MINUS) && input.edit_state == EDIT_VARIABLE &&
+               input.edit_num == 0) {
+        input.edit_sign = -1;
     } else if (key == media::KEY_ESCAPE) {
-        if (edit_state == EDIT_MENU) {
-            edit_state = EDIT_OFF;
+        if (input.edit_state == EDIT_MENU) {
+            input.edit_state = EDIT_OFF;
             applyWindowTitle();
             return;
         }
-        edit_state = EDIT_MENU;
-    } else if (edit_state == EDIT_MENU) {
+        input.edit_state = EDIT_MENU;
+    } else if (input.edit_state == EDIT_MENU) {
         auto start = [this](int state, int number) {
-            edit_state = state;
-            edit_num = number;
-            edit_sign = 1;
+            input.edit_state = state;
+            input.edit_num = number;
+            input.edit_sign = 1;
         };
         if (key == 'm') start(EDIT_MUSIC, music_volume);
         else if (key == 's') start(EDIT_EFFECT, effect_volume);
         else if (key == 'v') start(EDIT_VOICE, voice_volume);
         else if (key == 'n') start(EDIT_INDEX, 0);
     } else if (key == media::KEY_RETURN || key == media::KEY_KP_ENTER) {
-        switch (edit_state) {
+        switch (input.edit_state) {
         case EDIT_INDEX:
             if (value < 0 || value >= VARIABLE_RANGE) {
-                edit_state = EDIT_MENU;
+                input.edit_state = EDIT_MENU;
                 break;
             }
-            edit_index = int(value);
+            input.edit_index = int(value);
             {
-                const int current = script_h.getVariableData(edit_index).num;
-                edit_num = current < 0 ? int(-int64_t(current) > INT32_MAX ? INT32_MAX : -int64_t(current)) : current;
-                edit_sign = current < 0 ? -1 : 1;
+                const int current = script_h.getVariableData(input.edit_index).num;
+                input.edit_num =
+                    current < 0 ? int(-int64_t(current) > INT32_MAX ? INT32_MAX : -int64_t(current)) : current;
+                input.edit_sign = current < 0 ? -1 : 1;
             }
-            edit_state = EDIT_VARIABLE;
+            input.edit_state = EDIT_VARIABLE;
             break;
-        case EDIT_VARIABLE: script_h.setNumVariable(edit_index, int(value)); edit_state = EDIT_MENU; break;
+        case EDIT_VARIABLE: script_h.setNumVariable(input.edit_index, int(value)); input.edit_state = EDIT_MENU; break;
         // Playing sounds take the new volume from the sound commands, which
         // read these fields.
-        case EDIT_MUSIC: music_volume = clampVolume(value); edit_state = EDIT_MENU; break;
-        case EDIT_VOICE: voice_volume = clampVolume(value); edit_state = EDIT_MENU; break;
-        case EDIT_EFFECT: effect_volume = clampVolume(value); edit_state = EDIT_MENU; break;
+        case EDIT_MUSIC: music_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
+        case EDIT_VOICE: voice_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
+        case EDIT_EFFECT: effect_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
         default: break;
         }
     }
 
     CBString caption;
-    const int shown = int(int64_t(edit_num) * edit_sign);
-    switch (edit_state) {
+    const int shown = int(int64_t(input.edit_num) * input.edit_sign);
+    switch (input.edit_state) {
     case EDIT_MENU:
         caption = "[EDIT MODE]  MP3 vol (m)  SE vol (s)  Voice vol (v)  Numeric variable (n)";
         break;
     case EDIT_INDEX: caption = formatString("[EDIT MODE]  Variable Index?  %%%d", shown); break;
     case EDIT_VARIABLE:
         caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d",
-                               formatString("%%%d", edit_index).c_str(),
-                               script_h.getVariableData(edit_index).num, shown);
+                               formatString("%%%d", input.edit_index).c_str(),
+                               script_h.getVariableData(input.edit_index).num, shown);
         break;
     case EDIT_MUSIC:
         caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "MP3 Volume", music_volume, shown);

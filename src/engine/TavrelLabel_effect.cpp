@@ -31,33 +31,35 @@ void copyArea(ImageBuffer& dst, ImageBuffer& src, const Rect& box)
 
 int TavrelLabel::effectKindInForce(const Effect& effect) const
 {
-    return (effect_cut_flag && skip_mode) ? int(EFFECT_INSTANT) : effect.kind;
+    return (settings.effect_cut_flag && waits.skip_mode) ? int(EFFECT_INSTANT) : effect.kind;
 }
 
 bool TavrelLabel::endsEffectsAtOnce() const
 {
-    return ctrl_keys != 0 || skip_to_wait || autoplay_flag;
+    return waits.ctrl_keys != 0 || waits.skip_to_wait || options.autoplay_flag;
 }
 
 int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup)
 {
     if (effect.kind == EFFECT_NONE) return RESULT_CONTINUE;
-    if (!accumulation_surface || !backup_surface || !effect_src_surface || !effect_dst_surface)
+    if (!compositor.accumulation_surface || !compositor.backup_surface || !compositor.effect_src_surface ||
+        !compositor.effect_dst_surface)
         return RESULT_CONTINUE;
-    const Rect box = dirty_rect.bounding_box;
-    if (update_backup) refreshSurface(backup_surface->view(), &box, refreshMode());
+    const Rect box = compositor.dirty_rect.bounding_box;
+    if (update_backup) refreshSurface(compositor.backup_surface->view(), &box, refreshMode());
     const int kind = effectKindInForce(effect);
     if (!isImplementedEffectKind(kind))
         std::fprintf(stderr, "effect No. %d is not implemented. Crossfade is substituted for that.\n", kind);
 
-    copyArea(*effect_src_surface, *accumulation_surface, Rect{0, 0, screen_width, screen_height});
+    copyArea(*compositor.effect_src_surface, *compositor.accumulation_surface, Rect{0, 0, screen_width, screen_height});
     if (generate_new) {
         // The backup holds the new picture over the dirty box; kinds that
         // draw the whole screen need all of it.
         if (update_backup && !drawsWholeScreen(kind))
-            copyArea(*effect_dst_surface, *backup_surface, box);
+            copyArea(*compositor.effect_dst_surface, *compositor.backup_surface, box);
         else
-            refreshSurface(effect_dst_surface->view(), kind == EFFECT_INSTANT ? &box : nullptr, refreshMode());
+            refreshSurface(compositor.effect_dst_surface->view(), kind == EFFECT_INSTANT ? &box : nullptr,
+                           refreshMode());
     }
     // The mask is loaded on first use and kept with the effect.
     if ((kind == EFFECT_MASK_FADE || kind == EFFECT_SOFT_MASK_FADE) && !effect.anim.image_surface &&
@@ -65,11 +67,11 @@ int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup
         parseTaggedString(&effect.anim, true);
         setupAnimationInfo(&effect.anim);
     }
-    if (drawsWholeScreen(kind)) dirty_rect.fill(screen_width, screen_height);
+    if (drawsWholeScreen(kind)) compositor.dirty_rect.fill(screen_width, screen_height);
 
-    effect_counter = 0;
-    effect_start_time = media::getTicks();
-    wait_state = WAIT_EFFECT;
+    waits.effect_counter = 0;
+    transition.effect_start_time = media::getTicks();
+    waits.wait_state = WAIT_EFFECT;
     advancePhase(0);
     return RESULT_WAIT | RESULT_REREAD;
 }
@@ -78,51 +80,52 @@ int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
 {
     int duration = effect.duration;
     if (endsEffectsAtOnce()) {
-        effect_counter = 1;
+        waits.effect_counter = 1;
         duration = 1;
     }
     const uint32_t now = media::getTicks();
-    effect_timer_resolution = int(now - effect_start_time);
-    effect_start_time = now;
+    transition.effect_timer_resolution = int(now - transition.effect_start_time);
+    transition.effect_start_time = now;
     const int kind = effectKindInForce(effect);
 
     if ((kind == EFFECT_QUAKE_VERTICAL || kind == EFFECT_QUAKE_HORIZONTAL) && effect.no > 0) {
         // At least four samples per period; never a step of 0 ms, which
         // would hold a short quake still for ever.
         const int longest = std::max(1, duration / 4 / effect.no);
-        effect_timer_resolution = std::min(effect_timer_resolution, longest);
+        transition.effect_timer_resolution = std::min(transition.effect_timer_resolution, longest);
     }
 
-    if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && accumulation_surface && effect_src_surface &&
-        effect_dst_surface) {
+    if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && compositor.accumulation_surface &&
+        compositor.effect_src_surface && compositor.effect_dst_surface) {
         EffectStep step;
         step.kind = kind;
         step.amplitude = effect.no;
-        step.counter_ms = effect_counter;
+        step.counter_ms = waits.effect_counter;
         step.duration_ms = duration;
         step.ratio1 = screen_ratio1;
         step.ratio2 = screen_ratio2;
-        step.box = dirty_rect.bounding_box;
+        step.box = compositor.dirty_rect.bounding_box;
         if (kind == EFFECT_QUAKE_RANDOM) {
             step.random_x = get_rnd(-1, 1);
             step.random_y = get_rnd(-1, 1);
         }
         const SurfaceView mask = effect.anim.imageView();
-        drawEffectStep(step, EffectSurfaces{effect_src_surface->view(), effect_dst_surface->view(),
-                                            accumulation_surface->view(), mask.empty() ? nullptr : &mask});
+        drawEffectStep(step,
+                       EffectSurfaces{compositor.effect_src_surface->view(), compositor.effect_dst_surface->view(),
+                                      compositor.accumulation_surface->view(), mask.empty() ? nullptr : &mask});
     }
 
-    effect_counter += effect_timer_resolution;
-    if (effect_counter < duration && kind != EFFECT_INSTANT) {
+    waits.effect_counter += transition.effect_timer_resolution;
+    if (waits.effect_counter < duration && kind != EFFECT_INSTANT) {
         if (kind != EFFECT_NONE) flush(0, nullptr, false);
         return RESULT_WAIT | RESULT_REREAD;
     }
 
-    if (accumulation_surface && effect_dst_surface)
-        copyArea(*accumulation_surface, *effect_dst_surface, dirty_rect.bounding_box);
+    if (compositor.accumulation_surface && compositor.effect_dst_surface)
+        copyArea(*compositor.accumulation_surface, *compositor.effect_dst_surface, compositor.dirty_rect.bounding_box);
     if (kind != EFFECT_NONE) flush(0, nullptr, clear_dirty);
-    if (kind == EFFECT_INSTANT) effect_counter = 0;
-    wait_state = 0;
+    if (kind == EFFECT_INSTANT) waits.effect_counter = 0;
+    waits.wait_state = 0;
     return RESULT_CONTINUE;
 }
 
@@ -138,31 +141,33 @@ int TavrelLabel::startCommandEffect()
 
 int TavrelLabel::leaveTextDisplayMode(bool force)
 {
-    if (!force && (skip_mode || page_skip_mode || ctrl_keys)) {
+    if (!force && (waits.skip_mode || waits.page_skip_mode || waits.ctrl_keys)) {
         // The window stays up through skipped passages.
-        erase_pending = true;
+        transition.erase_pending = true;
         return 0;
     }
-    if (force) erase_pending = false;
-    if (erase_pending || display_mode == 0 || (!force && erase_text_window == 0)) return 0;
-    if (wait_state & WAIT_EFFECT) {
-        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
-        display_mode = 0;
+    if (force) transition.erase_pending = false;
+    if (transition.erase_pending || waits.display_mode == 0 || (!force && transition.erase_text_window == 0)) return 0;
+    if (waits.wait_state & WAIT_EFFECT) {
+        if (doEffect(effects.window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        waits.display_mode = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
-    dirty_rect.add(sentence_font_info.pos);
-    if (!backup_surface || !effect_dst_surface || !accumulation_surface) return 0;
+    compositor.dirty_rect.add(layers.sentence_font_info.pos);
+    if (!compositor.backup_surface || !compositor.effect_dst_surface || !compositor.accumulation_surface) return 0;
     // The picture without the window becomes the new one; what is on the
     // screen now is kept as the backup.
-    refreshSurface(backup_surface->view(), &dirty_rect.bounding_box, REFRESH_BASE);
-    std::copy_n(backup_surface->pixels(), size_t(screen_width) * screen_height, effect_dst_surface->pixels());
-    std::copy_n(accumulation_surface->pixels(), size_t(screen_width) * screen_height, backup_surface->pixels());
-    const int result = setEffect(window_effect, false, false);
+    refreshSurface(compositor.backup_surface->view(), &compositor.dirty_rect.bounding_box, REFRESH_BASE);
+    std::copy_n(compositor.backup_surface->pixels(), size_t(screen_width) * screen_height,
+                compositor.effect_dst_surface->pixels());
+    std::copy_n(compositor.accumulation_surface->pixels(), size_t(screen_width) * screen_height,
+                compositor.backup_surface->pixels());
+    const int result = setEffect(effects.window_effect, false, false);
     // A window transition of kind 0 is over at once. Handing its "continue"
     // to the caller would make every picture command return before its
     // change, and with the window still up the next one too.
     if (result == RESULT_CONTINUE) {
-        display_mode = 0;
+        waits.display_mode = 0;
         return 0;
     }
     return result;

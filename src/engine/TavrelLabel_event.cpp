@@ -55,61 +55,62 @@ void TavrelLabel::advancePhase(int count)
 void TavrelLabel::startTimer(int count)
 {
     // Unattended play: every timed wait ends at once.
-    if (autoplay_flag && count > 0) {
-        ++autoplay_waits;
+    if (options.autoplay_flag && count > 0) {
+        ++input.autoplay_waits;
         count = 0;
     }
     int d = proceedAnimation();
     if (d > 0 && d < count) {
         resetRemainingTime(d);
         advancePhase(d);
-        remaining_time = count;
+        waits.remaining_time = count;
     } else {
         advancePhase(count);
-        remaining_time = 0;
+        waits.remaining_time = 0;
     }
-    wait_state |= WAIT_TIMER;
+    waits.wait_state |= WAIT_TIMER;
 }
 
 void TavrelLabel::timerEvent()
 {
     for (;;) {
-        if (wait_state & WAIT_TIMER) {
+        if (waits.wait_state & WAIT_TIMER) {
             int d = proceedAnimation();
-            if (d != 0 && (remaining_time < 0 || remaining_time - d > 0)) {
-                if (remaining_time > 0) remaining_time -= d;
+            if (d != 0 && (waits.remaining_time < 0 || waits.remaining_time - d > 0)) {
+                if (waits.remaining_time > 0) waits.remaining_time -= d;
                 resetRemainingTime(d);
                 advancePhase(d);
-                wait_input = 0;
+                waits.wait_input = 0;
                 return;
             }
             bool again = false;
-            if (remaining_time >= 0) {
-                remaining_time = -1;
-                if ((wait_state & WAIT_VOICE) && voiceLoaded()) {
+            if (waits.remaining_time >= 0) {
+                waits.remaining_time = -1;
+                if ((waits.wait_state & WAIT_VOICE) && voiceLoaded()) {
                     if (d > 0) {
                         resetRemainingTime(d);
                         advancePhase(d);
                     } else {
-                        wait_state &= ~WAIT_TIMER;
+                        waits.wait_state &= ~WAIT_TIMER;
                     }
-                    wait_input = 0;
+                    waits.wait_input = 0;
                     return;
                 }
                 again = true;
                 // -2 is the time-out, unless the wheel uses it.
-                button_result = (auto_mode || autoclick_time > 0) ? 0 : usewheel ? -5 : -2;
+                waits.button_result = (waits.auto_mode || waits.autoclick_time > 0) ? 0 : settings.usewheel ? -5 : -2;
             }
-            if ((wait_state & (WAIT_BUTTON | WAIT_CLICK)) && (text_wait_state == 1 || text_wait_state == 2)) {
+            if ((waits.wait_state & (WAIT_BUTTON | WAIT_CLICK)) &&
+                (waits.text_wait_state == 1 || waits.text_wait_state == 2)) {
                 playClickVoice();
-                stopAnimation(text_wait_state);
+                stopAnimation(waits.text_wait_state);
             }
-            wait_state &= ~WAIT_TIMER;
+            waits.wait_state &= ~WAIT_TIMER;
             if (again) continue;
-            wait_input = 0;
+            waits.wait_input = 0;
             return;
         }
-        if (wait_state & WAIT_EFFECT) {
+        if (waits.wait_state & WAIT_EFFECT) {
             const char* current = script_h.getCurrent();
             int result = parseLine();
             if (!(result & RESULT_CONTINUE)) {
@@ -119,15 +120,15 @@ void TavrelLabel::timerEvent()
                 return;
             }
             if (result == RESULT_CONTINUE) readToken();
-            if (effect_blank != 0 && effect_counter != 0) {
-                startTimer(effect_blank);
+            if (settings.effect_blank != 0 && waits.effect_counter != 0) {
+                startTimer(settings.effect_blank);
                 return;
             }
             continue;
         }
         // No system calls exist yet: a wait answered with -1 simply ends.
         executeLabel();
-        wait_input = 0;
+        waits.wait_input = 0;
         return;
     }
 }
@@ -139,7 +140,7 @@ int TavrelLabel::eventLoop()
 
     media::MediaEvent event;
     for (;;) {
-        if (autoplay_flag) answerWaitUnattended();
+        if (options.autoplay_flag) answerWaitUnattended();
         if (!media::waitEvent(event)) break;
         // Only the last of a run of pointer motions counts.
         media::MediaEvent next;
@@ -160,11 +161,11 @@ int TavrelLabel::eventLoop()
             break;
         case media::MediaEvent::KEY_DOWN:
             if (isEnterKey(event.key) && event.alt) {
-                if (!event.repeat) setFullscreen(!fullscreen_mode);
+                if (!event.repeat) setFullscreen(!options.fullscreen_mode);
                 break;
             }
             keyDownEvent(event);
-            if (btndown_mode) keyPressEvent(event);
+            if (capture.btndown_mode) keyPressEvent(event);
             break;
         case media::MediaEvent::KEY_UP:
             keyUpEvent(event);
@@ -175,7 +176,7 @@ int TavrelLabel::eventLoop()
             mouseMoveEvent(event);
             break;
         case media::MediaEvent::MOUSE_BUTTON_DOWN:
-            if (btndown_mode) mousePressEvent(event);
+            if (capture.btndown_mode) mousePressEvent(event);
             break;
         case media::MediaEvent::MOUSE_BUTTON_UP:
             mousePressEvent(event);
@@ -200,10 +201,10 @@ void TavrelLabel::answerWaitUnattended()
     media::MediaEvent pending;
     // A pending timer that only steps animations (no time limit) would
     // keep a click wait of an animated scene open for ever.
-    if (media::peekEvent(pending) || (timer_id.load() != 0 && remaining_time >= 0)) return;
-    if (!(wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
-    ++autoplay_waits;
-    button_result = wait_input = 0;
+    if (media::peekEvent(pending) || (timer_id.load() != 0 && waits.remaining_time >= 0)) return;
+    if (!(waits.wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
+    ++input.autoplay_waits;
+    waits.button_result = waits.wait_input = 0;
     answerWait();
 }
 
@@ -220,10 +221,10 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         break;
     case media::CHANNEL_END_EVENT:
         flushEventSub(event);
-        if (event.code == 0 && (wait_state & WAIT_VOICE) && remaining_time <= 0) {
-            wait_state &= ~WAIT_VOICE;
-            button_result = auto_mode ? 0 : usewheel ? -5 : -2;
-            stopAnimation(text_wait_state);
+        if (event.code == 0 && (waits.wait_state & WAIT_VOICE) && waits.remaining_time <= 0) {
+            waits.wait_state &= ~WAIT_VOICE;
+            waits.button_result = waits.auto_mode ? 0 : settings.usewheel ? -5 : -2;
+            stopAnimation(waits.text_wait_state);
             removeTimer();
             media::pushUserEvent(media::TIMER_EVENT);
         }
@@ -246,8 +247,8 @@ void TavrelLabel::flushEvent()
 void TavrelLabel::setAutoMode(bool on)
 {
     if (on) setSkipMode(false);
-    if (on == auto_mode) return;
-    auto_mode = on;
+    if (on == waits.auto_mode) return;
+    waits.auto_mode = on;
     // Sprites shown only in (or out of) auto mode follow it.
     updateModeVisibility();
     if (!on) advancePhase(0);

@@ -24,16 +24,16 @@ CBString traceToken(const CBString& token)
 
 void TavrelLabel::traceStatement(int& repeat_count, const char*& last_address, int& last_offset)
 {
-    if (script_h.getCurrent() == last_address && string_buffer_offset == last_offset) {
+    if (script_h.getCurrent() == last_address && interp.string_buffer_offset == last_offset) {
         if (repeat_count++ == INFINITE_LOOP_REPEATS) errorAndExit("Likely infinite loop detected.");
     } else {
         last_address = script_h.getCurrent();
-        last_offset = string_buffer_offset;
+        last_offset = interp.string_buffer_offset;
         repeat_count = 0;
     }
-    std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", current_label_info.name.c_str(), current_line,
-                current_label_info.num_of_lines, string_buffer_offset, display_mode,
-                traceToken(script_h.string_buffer).c_str());
+    std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", interp.current_label_info.name.c_str(),
+                interp.current_line, interp.current_label_info.num_of_lines, interp.string_buffer_offset,
+                waits.display_mode, traceToken(script_h.string_buffer).c_str());
     std::fflush(stdout);
 }
 
@@ -43,46 +43,47 @@ void TavrelLabel::executeLabel()
     const char* last_address = nullptr;
     int last_offset = -1;
     for (;;) {
-        while (current_line < current_label_info.num_of_lines) {
+        while (interp.current_line < interp.current_label_info.num_of_lines) {
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);
             const CBString& token = script_h.string_buffer;
             // Past the last byte nothing can advance the line count.
             if (token.empty() && *script_h.getNext() == '\0' && !script_h.isText()) break;
 
             if (!token.empty() && token[0] == '~') {
-                last_tilde_address = script_h.getNext();
+                interp.last_tilde_address = script_h.getNext();
                 readToken();
                 continue;
             }
-            if (break_flag && token != "next") {
-                char c = script_h.readStrBuf(string_buffer_offset);
-                if (c == '\n') ++current_line;
+            if (interp.break_flag && token != "next") {
+                char c = script_h.readStrBuf(interp.string_buffer_offset);
+                if (c == '\n') ++interp.current_line;
                 if (c != ':' && c != ';' && c != '\n') script_h.skipToken();
                 readToken();
                 continue;
             }
-            if (kidokuskip_flag && kidokumode_flag && skip_mode && !script_h.isKidoku()) skip_mode = false;
+            if (settings.kidokuskip_flag && settings.kidokumode_flag && waits.skip_mode && !script_h.isKidoku())
+                waits.skip_mode = false;
 
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.
             char head = token.empty() ? '\0' : token[0];
             bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
-            if (!separator && statement != rerun_statement) ++autoplay_statements;
-            rerun_statement = nullptr;
+            if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
+            input.rerun_statement = nullptr;
             int result = ScriptParser::parseLine();
             if (result == RESULT_NO_MATCH) result = parseLine();
-            if (result & RESULT_REREAD) rerun_statement = statement;
+            if (result & RESULT_REREAD) input.rerun_statement = statement;
 
             if (result & RESULT_SKIP_LINE) {
                 script_h.skipLine(1);
-                if (++current_line >= current_label_info.num_of_lines) break;
+                if (++interp.current_line >= interp.current_label_info.num_of_lines) break;
             }
             if (result & RESULT_REREAD) script_h.setCurrent(statement);
             if (!(result & RESULT_NO_READ)) {
-                if (script_h.readStrBuf(string_buffer_offset) == '\n') {
-                    skip_to_wait = false;
-                    string_buffer_offset = 0;
-                    if (++current_line >= current_label_info.num_of_lines) break;
+                if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
+                    waits.skip_to_wait = false;
+                    interp.string_buffer_offset = 0;
+                    if (++interp.current_line >= interp.current_label_info.num_of_lines) break;
                 }
                 readToken();
             }
@@ -90,15 +91,15 @@ void TavrelLabel::executeLabel()
         }
 
         // Labels have no end marker: go on with the next one in the file.
-        ScriptHandler::LabelInfo next = script_h.lookupLabelNext(current_label_info.name);
+        ScriptHandler::LabelInfo next = script_h.lookupLabelNext(interp.current_label_info.name);
         if (!next.start_address) {
             std::fprintf(stderr, " ***** End *****\n");
             endCommand("end");
         }
         // Counted as a jump to the label counts it: the label's own line is
         // line 0, its first statement usually line 1.
-        current_label_info = next;
-        current_line = script_h.getLineByAddress(next.start_address, false);
+        interp.current_label_info = next;
+        interp.current_line = script_h.getLineByAddress(next.start_address, false);
         script_h.setCurrent(next.start_address);
         readToken();
     }
@@ -110,7 +111,7 @@ int TavrelLabel::parseLine()
     if (!word.empty() && word[0] == '_') word.erase(0, 1);
 
     if (script_h.isText()) {
-        if (current_mode == DEFINE_MODE) errorAndExit("text cannot be displayed in define section.");
+        if (interp.current_mode == DEFINE_MODE) errorAndExit("text cannot be displayed in define section.");
         return textLine();
     }
     if (word.empty() || word[0] == '\n') return RESULT_CONTINUE;
@@ -130,7 +131,8 @@ int TavrelLabel::parseLine()
         std::printf("** executing builtin command '%s' **\n", word.c_str());
         std::fflush(stdout);
     }
-    return (this->*(entry->second))(word);
+    refuseOutsideDefine(word, entry->second.place, entry->second.refusal);
+    return (this->*(entry->second.handler))(word);
 }
 
 void TavrelLabel::resetLocalVariables()
@@ -145,33 +147,22 @@ void TavrelLabel::resetLocalVariables()
 void TavrelLabel::resetSubroutineState()
 {
     resetLocalVariables();
-    nest_infos.clear();
-    break_flag = false;
+    interp.nest_infos.clear();
+    interp.break_flag = false;
     ClearLigatures();
     DefaultLigatures(DEFAULT_LIGATURE_GROUPS);
     resetPictureLayers();
 }
 
+// The engine's part of definereset: each component back to a fresh game's
+// state, then the sub-reset that `reset` also runs, then the text display.
 void TavrelLabel::reset()
 {
-    skip_mode = false;
-    skip_to_wait = false;
-    display_mode = 0;
-    text_refresh_mode = REFRESH_BASE | REFRESH_WINDOW | REFRESH_TEXT;
-    for (AnimationInfo& cursor : cursor_info) cursor.reset();
-    window_is_color = true;
-    window_color = Rgb{0x99, 0x99, 0x99};
-    current_font_is_sentence = true;
-    text_pen_x = text_pen_y = 0;
-    trap_mode = 0;
-    trap_label.clear();
+    compositor.reset();
+    layers.resetWindow(screen_width, screen_height);
+    input.reset();
     disableGetButtonFlag();
-    current_button = shortcut_button = 0;
-    system_call_mode = 0;
-    in_system_call = false;
-    edit_state = 0;
-    sentence_font_info.reset();
-    sentence_font_info.pos = Rect{0, 0, screen_width, screen_height};
+    buttons.clearSelection();
     resetWaitState();
     resetSubroutineState();
     resetTextDisplay();
@@ -188,7 +179,7 @@ int TavrelLabel::defineresetCommand(const CBString&)
 
 int TavrelLabel::gameCommand(const CBString&)
 {
-    current_mode = NORMAL_MODE;
+    interp.current_mode = NORMAL_MODE;
     allocateTextBuffer();
     clearCurrentTextBuffer();
     resetLocalVariables();
@@ -199,7 +190,7 @@ int TavrelLabel::gameCommand(const CBString&)
 int TavrelLabel::resetCommand(const CBString&)
 {
     resetSubroutineState();
-    string_buffer_offset = 0;
+    interp.string_buffer_offset = 0;
     setCurrentLabel("start");
     return RESULT_CONTINUE;
 }
@@ -212,12 +203,12 @@ int TavrelLabel::endCommand(const CBString&)
 
 void TavrelLabel::quit()
 {
-    if (autoplay_flag) {
+    if (options.autoplay_flag) {
         std::printf("autoplay: %ld statements executed, %ld waits answered, %d warnings printed\n",
-                    autoplay_statements, autoplay_waits, script_h.warning_count);
+                    input.autoplay_statements, input.autoplay_waits, script_h.warning_count);
         std::fflush(stdout);
     }
-    if (filelog_flag) script_h.file_log.write(script_h);
-    if (labellog_flag) script_h.label_log.write(script_h);
-    if (kidokuskip_flag) script_h.saveKidokuData();
+    if (settings.filelog_flag) script_h.file_log.write(script_h);
+    if (settings.labellog_flag) script_h.label_log.write(script_h);
+    if (settings.kidokuskip_flag) script_h.saveKidokuData();
 }

@@ -54,7 +54,7 @@ void TavrelLabel::parseTaggedString(AnimationInfo* anim, bool force_copy)
 {
     if (anim == nullptr) return;
     ImageTagContext context;
-    context.default_trans_mode = transmode;
+    context.default_trans_mode = settings.transmode;
     context.force_copy = force_copy;
     context.read_int = [this](const char** p) { return script_h.parseIntExpression(p); };
     context.read_str = [this](const char** p) { return script_h.parseStr(p); };
@@ -101,7 +101,7 @@ media::DecodedPicture TavrelLabel::loadImage(const CBString& name, bool* has_alp
     } else {
         picture = createSurfaceFromFile(name);
     }
-    if (has_alpha && !picture.empty()) *has_alpha = detectAlpha(picture.view(), picture.alpha, png_mask_type);
+    if (has_alpha && !picture.empty()) *has_alpha = detectAlpha(picture.view(), picture.alpha, options.png_mask_type);
     return picture;
 }
 
@@ -129,7 +129,7 @@ media::DecodedPicture TavrelLabel::createSurfaceFromFile(const CBString& name, i
         if (!isOptionalCursorFile(name)) std::fprintf(stderr, " *** can't find file [%s] ***\n", name.c_str());
         return picture;
     }
-    if (filelog_flag) script_h.file_log.add(name, script_h);
+    if (settings.filelog_flag) script_h.file_log.add(name, script_h);
     if (length > MAX_PICTURE_FILE_BYTES) {
         std::fprintf(stderr, " *** can't load file [%s]: file too large ***\n", name.c_str());
         return picture;

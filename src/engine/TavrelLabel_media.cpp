@@ -55,7 +55,7 @@ TavrelLabel::~TavrelLabel()
 
 void TavrelLabel::initSDL()
 {
-    if (headless_flag) media::useHeadlessDrivers();
+    if (options.headless_flag) media::useHeadlessDrivers();
     media_system = std::make_unique<media::MediaSystem>();
     if (!media_system->ok()) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", media_system->error().c_str());
@@ -65,7 +65,7 @@ void TavrelLabel::initSDL()
     // tracks are played from their file substitutes.
 
     window = std::make_unique<media::MediaWindow>();
-    if (!window->open(screen_width, screen_height, fullscreen_mode)) {
+    if (!window->open(screen_width, screen_height, options.fullscreen_mode)) {
         std::fprintf(stderr, "Couldn't set %dx%dx%d video mode: %s\n", screen_width, screen_height, 32,
                      window->error().c_str());
         exitProgram(-1);
@@ -73,9 +73,9 @@ void TavrelLabel::initSDL()
     // The program's own icon resource is a Windows feature; elsewhere
     // "icon.png" is the only icon.
     media::ImagePixels icon;
-    if (!use_app_icons_flag && media::loadImageFile("icon.png", icon) && icon.width > 0 && icon.height > 0)
+    if (!options.use_app_icons_flag && media::loadImageFile("icon.png", icon) && icon.width > 0 && icon.height > 0)
         window->setIcon(iconOfSize(icon));
-    underline = screen_height - 1;
+    settings.underline = screen_height - 1;
     applyWindowTitle();
 
     openAudio(AUDIO_FREQUENCY, media::AudioDevice::FORMAT_S16LSB, AUDIO_CHANNELS);
@@ -103,6 +103,6 @@ void TavrelLabel::applyWindowTitle()
 
 void TavrelLabel::setFullscreen(bool on)
 {
-    if (!window || on == fullscreen_mode) return;
-    if (window->setFullscreen(on)) fullscreen_mode = on;
+    if (!window || on == options.fullscreen_mode) return;
+    if (window->setFullscreen(on)) options.fullscreen_mode = on;
 }

@@ -14,12 +14,12 @@
 
 void TavrelLabel::deleteSpriteButtons(int sprite_no)
 {
-    for (auto it = button_map.begin(); it != button_map.end();) {
+    for (auto it = buttons.button_map.begin(); it != buttons.button_map.end();) {
         const ButtonElt& button = it->second;
         const bool made_from_sprite = button.button_type == ButtonElt::SPRITE_BUTTON ||
                                       button.button_type == ButtonElt::EX_SPRITE_BUTTON;
         if (made_from_sprite && button.sprite_no == sprite_no)
-            it = button_map.erase(it);
+            it = buttons.button_map.erase(it);
         else
             ++it;
     }
@@ -27,24 +27,24 @@ void TavrelLabel::deleteSpriteButtons(int sprite_no)
 
 void TavrelLabel::markWholeScreenDirty()
 {
-    dirty_rect.fill(screen_width, screen_height);
+    compositor.dirty_rect.fill(screen_width, screen_height);
 }
 
 int TavrelLabel::bgCommand(const CBString&)
 {
-    if (int result = leaveTextDisplayMode(erase_text_window != 0)) return result;
+    if (int result = leaveTextDisplayMode(transition.erase_text_window != 0)) return result;
     const CBString name = script_h.readStrValue();
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
 
-    for (AnimationInfo& tachi : tachi_info) {
+    for (AnimationInfo& tachi : layers.tachi_info) {
         tachi.remove();
         tachi.update_showing();
     }
-    bg_info.remove();
-    bg_info.file_name = name;
-    createBackground(&bg_info);
-    bg_info.visible = true;
-    bg_info.update_showing();
+    layers.bg_info.remove();
+    layers.bg_info.file_name = name;
+    createBackground(&layers.bg_info);
+    layers.bg_info.visible = true;
+    layers.bg_info.update_showing();
     markWholeScreenDirty();
     return startCommandEffect();
 }
@@ -56,21 +56,21 @@ int TavrelLabel::ldCommand(const CBString&)
     // The image is read even after an unknown position word, so that it is
     // not taken for the transition that follows it.
     const CBString image = script_h.readStrValue();
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
 
     if (index >= 0) {
-        AnimationInfo& tachi = tachi_info[index];
-        dirty_rect.add(tachi.pos);
+        AnimationInfo& tachi = layers.tachi_info[index];
+        compositor.dirty_rect.add(tachi.pos);
         tachi.image_name = image;
         parseTaggedString(&tachi);
         setupAnimationInfo(&tachi);
         if (tachi.image_surface) {
-            const Point at = standingPosition(index, tachi.pos.w, tachi.pos.h, screen_width, underline);
+            const Point at = standingPosition(index, tachi.pos.w, tachi.pos.h, screen_width, settings.underline);
             tachi.pos.x = at.x;
             tachi.pos.y = at.y;
             tachi.visible = true;
             tachi.update_showing();
-            dirty_rect.add(tachi.pos);
+            compositor.dirty_rect.add(tachi.pos);
         }
     }
     return startCommandEffect();
@@ -80,12 +80,12 @@ int TavrelLabel::clCommand(const CBString&)
 {
     if (int result = leaveTextDisplayMode()) return result;
     const CBString where = script_h.readStrValue();
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
 
     auto clear = [this](int i) {
-        dirty_rect.add(tachi_info[i].pos);
-        tachi_info[i].remove();
-        tachi_info[i].update_showing();
+        compositor.dirty_rect.add(layers.tachi_info[i].pos);
+        layers.tachi_info[i].remove();
+        layers.tachi_info[i].update_showing();
     };
     if (where == "a" || where == "A") {
         for (int i = 0; i < 3; ++i) clear(i);
@@ -100,11 +100,11 @@ int TavrelLabel::talCommand(const CBString&)
     if (int result = leaveTextDisplayMode()) return result;
     const int index = standingIndex(script_h.readStrValue());
     const int opacity = script_h.readIntValue();
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
 
     if (index >= 0) {
-        tachi_info[index].trans = std::clamp(opacity, 0, 256);
-        dirty_rect.add(tachi_info[index].pos);
+        layers.tachi_info[index].trans = std::clamp(opacity, 0, 256);
+        compositor.dirty_rect.add(layers.tachi_info[index].pos);
     }
     return startCommandEffect();
 }
@@ -113,49 +113,49 @@ int TavrelLabel::humanorderCommand(const CBString&)
 {
     if (int result = leaveTextDisplayMode()) return result;
     const CBString order = script_h.readStrValue();
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
 
     const std::array<int, 3> parsed = parseHumanOrder(order);
-    std::copy(parsed.begin(), parsed.end(), human_order);
-    for (const AnimationInfo& tachi : tachi_info) dirty_rect.add(tachi.pos);
+    std::copy(parsed.begin(), parsed.end(), layers.human_order);
+    for (const AnimationInfo& tachi : layers.tachi_info) compositor.dirty_rect.add(tachi.pos);
     return startCommandEffect();
 }
 
 int TavrelLabel::printCommand(const CBString&)
 {
     if (int result = leaveTextDisplayMode()) return result;
-    if (wait_state & WAIT_EFFECT) return stepCommandEffect();
+    if (waits.wait_state & WAIT_EFFECT) return stepCommandEffect();
     return startCommandEffect();
 }
 
 int TavrelLabel::quakeCommand(const CBString& word)
 {
-    tmp_effect.no = script_h.readIntValue();
+    effects.tmp_effect.no = script_h.readIntValue();
     // 64 bits: four times a huge amplitude must not wrap.
-    tmp_effect.duration = int(std::clamp<int64_t>(std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(tmp_effect.no)),
-                                                  INT32_MIN, INT32_MAX));
-    tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
+    effects.tmp_effect.duration = int(std::clamp<int64_t>(
+        std::max<int64_t>(script_h.readIntValue(), 4 * int64_t(effects.tmp_effect.no)), INT32_MIN, INT32_MAX));
+    effects.tmp_effect.kind = word == "quakex" ? EFFECT_QUAKE_HORIZONTAL
                       : word == "quakey" ? EFFECT_QUAKE_VERTICAL
                                          : EFFECT_QUAKE_RANDOM;
     auto keepScreenAsNew = [this] {
         markWholeScreenDirty();
-        if (accumulation_surface && effect_dst_surface)
-            std::copy_n(accumulation_surface->pixels(), size_t(screen_width) * screen_height,
-                        effect_dst_surface->pixels());
+        if (compositor.accumulation_surface && compositor.effect_dst_surface)
+            std::copy_n(compositor.accumulation_surface->pixels(), size_t(screen_width) * screen_height,
+                        compositor.effect_dst_surface->pixels());
     };
     if (endsEffectsAtOnce()) {
         keepScreenAsNew();
-        wait_state = 0;
+        waits.wait_state = 0;
         return RESULT_CONTINUE;
     }
-    if (wait_state & WAIT_EFFECT) return doEffect(tmp_effect, true);
+    if (waits.wait_state & WAIT_EFFECT) return doEffect(effects.tmp_effect, true);
     keepScreenAsNew();
-    return setEffect(tmp_effect, false, true);
+    return setEffect(effects.tmp_effect, false, true);
 }
 
 int TavrelLabel::negaCommand(const CBString&)
 {
-    nega_mode = script_h.readIntValue();
+    layers.nega_mode = script_h.readIntValue();
     markWholeScreenDirty();
     flush(refreshMode());
     return RESULT_CONTINUE;
@@ -166,12 +166,12 @@ int TavrelLabel::monocroCommand(const CBString&)
     if (int result = leaveTextDisplayMode()) return result;
     const CBString colour = script_h.readStrValue();
     if (colour == "off") {
-        monocro_flag = false;
+        layers.monocro_flag = false;
     } else {
         const RGBColor read = readColour(colour);
-        monocro_flag = true;
-        monocro_color = Rgb{read.r, read.g, read.b};
-        monocro_color_lut = makeMonochromeTable(monocro_color);
+        layers.monocro_flag = true;
+        layers.monocro_color = Rgb{read.r, read.g, read.b};
+        layers.monocro_color_lut = makeMonochromeTable(layers.monocro_color);
     }
     markWholeScreenDirty();
     flush(refreshMode());
@@ -188,7 +188,7 @@ int TavrelLabel::repaintCommand(const CBString&)
 int TavrelLabel::gettagCommand(const CBString&)
 {
     // Only the subroutine run before a text line has a line to read from.
-    if (nest_infos.empty() || nest_infos.back().nest_mode != NestInfo::TEXT_SUBROUTINE)
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode != NestInfo::TEXT_SUBROUTINE)
         errorAndExit("gettag: not in a subroutine, e.g. pretextgosub");
     std::vector<Expression> targets;
     std::vector<InlineTagValue> values;
@@ -199,7 +199,7 @@ int TavrelLabel::gettagCommand(const CBString&)
         values.push_back(value);
     } while (script_h.hasMoreArgs());
 
-    NestInfo& call = nest_infos.back();
+    NestInfo& call = interp.nest_infos.back();
     const char* end = script_h.scriptEnd();
     if (call.return_address != nullptr && call.return_address < end)
         call.return_address += readInlineTag(call.return_address, end, script_h.isUtf8File(), values);

@@ -23,18 +23,12 @@ bool contains(const Rect& r, int x, int y)
 
 int TavrelLabel::buttonAt(int x, int y) const
 {
-    for (auto it = button_map.rbegin(); it != button_map.rend(); ++it)
+    for (auto it = buttons.button_map.rbegin(); it != buttons.button_map.rend(); ++it)
         if (contains(it->second.select_rect, x, y)) return it->first;
     return 0;
 }
 
-void TavrelLabel::disableGetButtonFlag()
-{
-    btndown_mode = false;
-    spclclk_mode = false;
-    getzxc_flag = gettab_flag = getpageup_flag = getpagedown_flag = false;
-    getinsert_flag = getfunction_flag = getenter_flag = getcursor_flag = false;
-}
+void TavrelLabel::disableGetButtonFlag() { capture = InputCapture{}; }
 
 // The looks of a button as the pointer leaves it or enters it. Sounds and
 // the control strings of extended sprite buttons belong to the button
@@ -42,21 +36,21 @@ void TavrelLabel::disableGetButtonFlag()
 void TavrelLabel::mouseOverCheck(int x, int y)
 {
     const int hovered = buttonAt(x, y);
-    if (button_map.empty() || hovered == current_button) {
-        current_button = hovered;
+    if (buttons.button_map.empty() || hovered == buttons.current_button) {
+        buttons.current_button = hovered;
         return;
     }
     // Only the buttons' own areas are shown now; what was dirty before
     // stays dirty for the next flush.
-    DirtyRect saved = dirty_rect;
-    dirty_rect.clear();
+    DirtyRect saved = compositor.dirty_rect;
+    compositor.dirty_rect.clear();
     auto setLook = [this](ButtonElt& button, bool on) {
         const int cell = on ? 1 : 0;
         switch (button.button_type) {
         case ButtonElt::SPRITE_BUTTON:
         case ButtonElt::EX_SPRITE_BUTTON:
-            if (button.sprite_no >= 0 && button.sprite_no < int(sprite_info.size())) {
-                AnimationInfo& sprite = sprite_info[button.sprite_no];
+            if (button.sprite_no >= 0 && button.sprite_no < int(layers.sprite_info.size())) {
+                AnimationInfo& sprite = layers.sprite_info[button.sprite_no];
                 sprite.setCell(cell);
                 sprite.visible = true;
                 sprite.update_showing();
@@ -74,72 +68,73 @@ void TavrelLabel::mouseOverCheck(int x, int y)
             button.show_flag = on ? 1 : (button.anim[1] ? 2 : 0);
             break;
         }
-        dirty_rect.add(button.image_rect);
+        compositor.dirty_rect.add(button.image_rect);
     };
-    auto old = button_map.find(current_button);
-    if (current_button != 0 && old != button_map.end()) {
+    auto old = buttons.button_map.find(buttons.current_button);
+    if (buttons.current_button != 0 && old != buttons.button_map.end()) {
         old->second.show_flag = 0;
         setLook(old->second, false);
     }
-    auto now = button_map.find(hovered);
-    if (hovered != 0 && now != button_map.end()) {
+    auto now = buttons.button_map.find(hovered);
+    if (hovered != 0 && now != buttons.button_map.end()) {
         setLook(now->second, true);
-        shortcut_button = hovered;
+        buttons.shortcut_button = hovered;
     }
     flush(refreshMode());
-    dirty_rect = saved;
-    current_button = hovered;
+    compositor.dirty_rect = saved;
+    buttons.current_button = hovered;
 }
 
 int TavrelLabel::getkeyCommand(const CBString& word)
 {
-    if (word == "getzxc") getzxc_flag = true;
-    else if (word == "gettab") gettab_flag = true;
-    else if (word == "getpageup") getpageup_flag = true;
-    else if (word == "getpage") getpageup_flag = getpagedown_flag = true;
-    else if (word == "getinsert") getinsert_flag = true;
-    else if (word == "getfunction") getfunction_flag = true;
+    if (word == "getzxc") capture.getzxc_flag = true;
+    else if (word == "gettab") capture.gettab_flag = true;
+    else if (word == "getpageup") capture.getpageup_flag = true;
+    else if (word == "getpage") capture.getpageup_flag = capture.getpagedown_flag = true;
+    else if (word == "getinsert") capture.getinsert_flag = true;
+    else if (word == "getfunction") capture.getfunction_flag = true;
     // These two would take keys the player relies on; the start-up option
     // keeps them for the player.
-    else if (word == "getenter") getenter_flag = getenter_flag || !force_button_shortcut_flag;
-    else if (word == "getcursor") getcursor_flag = getcursor_flag || !force_button_shortcut_flag;
+    else if (word == "getenter") capture.getenter_flag = capture.getenter_flag || !options.force_button_shortcut_flag;
+    else if (word == "getcursor")
+        capture.getcursor_flag = capture.getcursor_flag || !options.force_button_shortcut_flag;
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::spclclkCommand(const CBString&)
 {
-    if (!force_button_shortcut_flag) spclclk_mode = true;
+    if (!options.force_button_shortcut_flag) capture.spclclk_mode = true;
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::btndownCommand(const CBString&)
 {
-    btndown_mode = script_h.readIntValue() == 1;
+    capture.btndown_mode = script_h.readIntValue() == 1;
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::isdownCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(button_down ? 1 : 0);
+    destination.mutate(waits.button_down ? 1 : 0);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::getmouseposCommand(const CBString&)
 {
     Expression x = script_h.readIntExpr();
-    x.mutate(toScript(mouse_x));
+    x.mutate(toScript(input.mouse_x));
     Expression y = script_h.readIntExpr();
-    y.mutate(toScript(mouse_y));
+    y.mutate(toScript(input.mouse_y));
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::getcursorposCommand(const CBString&)
 {
     Expression x = script_h.readIntExpr();
-    x.mutate(text_pen_x);
+    x.mutate(layers.text_pen_x);
     Expression y = script_h.readIntExpr();
-    y.mutate(text_pen_y);
+    y.mutate(layers.text_pen_y);
     return RESULT_CONTINUE;
 }
 
@@ -148,19 +143,19 @@ int TavrelLabel::movemousecursorCommand(const CBString&)
     const int x = toScreen(script_h.readIntValue()) & 0xFFFF;
     const int y = toScreen(script_h.readIntValue()) & 0xFFFF;
     if (window) window->warpPointer(x, y);
-    mouse_x = x;
-    mouse_y = y;
+    input.mouse_x = x;
+    input.mouse_y = y;
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::trapCommand(const CBString& word)
 {
-    trap_mode = word == "lr_trap" ? 3 : 1;
+    input.trap_mode = word == "lr_trap" ? 3 : 1;
     Expression target = script_h.readExpr();
     if (target.is_bareword("off")) {
-        trap_mode = 0;
+        input.trap_mode = 0;
     } else if (target.type() == Expression::ET_LABEL || target.type() == Expression::ET_STRING) {
-        trap_label = target.as_string();
+        input.trap_label = target.as_string();
     } else {
         std::printf("%s: [%s] is not supported\n", word.c_str(), target.debug_string().c_str());
         std::fflush(stdout);
@@ -186,7 +181,7 @@ int TavrelLabel::setcursorCommand(const CBString& word)
 void TavrelLabel::loadCursor(int number, const CBString& image, int x, int y, bool absolute)
 {
     if (number < 0 || number > 1) return;
-    AnimationInfo& cursor = cursor_info[number];
+    AnimationInfo& cursor = layers.cursor_info[number];
     cursor.image_name = image;
     cursor.pos.x = x;
     cursor.pos.y = y;

@@ -27,24 +27,28 @@ bool meets(const Rect& a, const Rect* b)
 
 void TavrelLabel::createWorkSurfaces()
 {
-    accumulation_surface = ImageBuffer::create(screen_width, screen_height);
-    backup_surface = ImageBuffer::create(screen_width, screen_height);
-    effect_src_surface = ImageBuffer::create(screen_width, screen_height);
-    effect_dst_surface = ImageBuffer::create(screen_width, screen_height);
+    compositor.accumulation_surface = ImageBuffer::create(screen_width, screen_height);
+    compositor.backup_surface = ImageBuffer::create(screen_width, screen_height);
+    compositor.effect_src_surface = ImageBuffer::create(screen_width, screen_height);
+    compositor.effect_dst_surface = ImageBuffer::create(screen_width, screen_height);
     // Opaque black until the first composition.
-    for (auto* surface : {&accumulation_surface, &backup_surface, &effect_src_surface, &effect_dst_surface})
+    for (auto* surface : {&compositor.accumulation_surface, &compositor.backup_surface, &compositor.effect_src_surface,
+                          &compositor.effect_dst_surface})
         if (*surface) std::fill_n((*surface)->pixels(), size_t(screen_width) * screen_height, ALPHA_MASK);
 }
 
-int TavrelLabel::refreshMode() const { return display_mode == 1 ? text_refresh_mode : int(REFRESH_BASE); }
+int TavrelLabel::refreshMode() const
+{
+    return waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE);
+}
 
 Rect TavrelLabel::placedRect(const AnimationInfo& anim, const Rect& rect) const
 {
     Rect placed = rect;
     if (!anim.is_absolute) {
         // Multiply first: the text position is in script coordinates.
-        placed.x += int(int64_t(text_pen_x) * screen_ratio1 / screen_ratio2);
-        placed.y += int(int64_t(text_pen_y) * screen_ratio1 / screen_ratio2);
+        placed.x += int(int64_t(layers.text_pen_x) * screen_ratio1 / screen_ratio2);
+        placed.y += int(int64_t(layers.text_pen_y) * screen_ratio1 / screen_ratio2);
     }
     return placed;
 }
@@ -61,23 +65,24 @@ void TavrelLabel::drawTaggedSurface(const SurfaceView& target, AnimationInfo* an
 
 AnimationInfo* TavrelLabel::waitCursor(int click_state)
 {
-    if (click_state == 1) return &cursor_info[0];
-    if (click_state == 2) return &cursor_info[1];
+    if (click_state == 1) return &layers.cursor_info[0];
+    if (click_state == 2) return &layers.cursor_info[1];
     return nullptr;
 }
 
 void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip)
 {
-    if (!window_is_color) {
+    const Fontinfo& window = text_display.sentence_font;
+    if (!window.window_is_color) {
         // The window image is shown whenever the window is; its record's
         // own visibility is not consulted.
-        drawTaggedSurface(surface, &sentence_font_info, clip);
+        drawTaggedSurface(surface, &layers.sentence_font_info, clip);
         return;
     }
-    Rect area = current_font_is_sentence ? sentence_font_info.pos : surfaceRect(surface);
+    Rect area = text_display.current_font_is_sentence ? layers.sentence_font_info.pos : surfaceRect(surface);
     if (AnimationInfo::doClipping(&area, clip, nullptr) != 0) return;
     if (!clipToSurface(surface, area, &area)) return;
-    const uint32_t r = window_color.r, g = window_color.g, b = window_color.b;
+    const uint32_t r = window.window_color.r, g = window.window_color.g, b = window.window_color.b;
     for (int y = area.y; y < area.y + area.h; ++y) {
         uint32_t* p = surface.row(y) + area.x;
         for (int x = 0; x < area.w; ++x) {
@@ -88,16 +93,145 @@ void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip
     }
 }
 
+// ---- The layer order ----
+
 namespace {
 
-// The screen effects of nega and monocro, in their fixed order.
-void applyScreenEffects(const SurfaceView& surface, const Rect& area, int nega_mode, bool monocro,
-                        const MonochromeTable& lut)
+// One composition: the target, the area, the mode, and the sprite ranges
+// that follow from humanz and the window-erase view.
+struct LayerPass {
+    TavrelLabel& engine;
+    const SurfaceView& surface;
+    Rect area;
+    int mode;
+    int z;              // last sprite in front of the standing characters
+    int front_end;      // first sprite drawn (10 in the window-erase view)
+    bool erased;
+    bool sprites_shown;
+};
+
+// Where the text window goes decides the place of three steps: with
+// windowback it is drawn before the front sprites, else after the numbers.
+enum class Placement { ALWAYS, WINDOW_BACK, WINDOW_FRONT };
+
+struct LayerStep {
+    const char* name;
+    Placement placement;
+    void (*draw)(LayerPass& pass);
+};
+
+void drawSprite(LayerPass& pass, AnimationInfo& sprite)
 {
-    if (nega_mode == 1) makeNegaSurface(surface, area);
-    if (monocro) makeMonochromeSurface(surface, area, lut);
-    if (nega_mode == 2) makeNegaSurface(surface, area);
+    if (drawable(sprite)) pass.engine.drawTaggedSurface(pass.surface, &sprite, pass.area);
 }
+
+void drawBackground(LayerPass& pass)
+{
+    AnimationInfo& bg = pass.engine.layers.bg_info;
+    if (bg.image_surface) {
+        pass.engine.drawTaggedSurface(pass.surface, &bg, pass.area);
+        return;
+    }
+    const Rect& a = pass.area;
+    for (int y = a.y; y < a.y + a.h; ++y) std::fill_n(pass.surface.row(y) + a.x, a.w, ALPHA_MASK);
+}
+
+void drawBackSprites(LayerPass& pass)
+{
+    if (!pass.sprites_shown) return;
+    for (int i = PictureLayers::MAX_SPRITE_NUM - 1; i > pass.z; --i) drawSprite(pass, pass.engine.layers.sprite_info[i]);
+}
+
+void drawStandingCharacters(LayerPass& pass)
+{
+    PictureLayers& layers = pass.engine.layers;
+    for (int i = 2; i >= 0; --i) {
+        const int which = layers.human_order[i];
+        if (which >= 0 && which < 3) drawSprite(pass, layers.tachi_info[which]);
+    }
+}
+
+// nega and monocro, in their fixed order.
+void drawScreenEffects(LayerPass& pass)
+{
+    const PictureLayers& layers = pass.engine.layers;
+    if (layers.nega_mode == 1) makeNegaSurface(pass.surface, pass.area);
+    if (layers.monocro_flag) makeMonochromeSurface(pass.surface, pass.area, layers.monocro_color_lut);
+    if (layers.nega_mode == 2) makeNegaSurface(pass.surface, pass.area);
+}
+
+void drawSecondSpriteSet(LayerPass& pass)
+{
+    PictureLayers& layers = pass.engine.layers;
+    if (layers.all_sprite2_hide_flag || int(layers.sprite2_info.size()) != PictureLayers::MAX_SPRITE2_NUM) return;
+    for (int i = PictureLayers::MAX_SPRITE2_NUM - 1; i >= 0; --i) drawSprite(pass, layers.sprite2_info[i]);
+}
+
+void drawTextWindow(LayerPass& pass)
+{
+    if (pass.mode & REFRESH_WINDOW) pass.engine.shadowTextDisplay(pass.surface, pass.area);
+    AnimationInfo& text = pass.engine.layers.text_info;
+    if ((pass.mode & REFRESH_TEXT) && text.image_surface) text.blendOnSurface(pass.surface, 0, 0, pass.area, 256);
+}
+
+void drawFrontSprites(LayerPass& pass)
+{
+    if (!pass.sprites_shown) return;
+    for (int i = pass.z; i >= pass.front_end; --i) drawSprite(pass, pass.engine.layers.sprite_info[i]);
+}
+
+void drawBarsAndNumbers(LayerPass& pass)
+{
+    if (pass.erased) return;
+    for (auto& bar : pass.engine.layers.bar_info)
+        if (bar) drawSprite(pass, *bar);
+    for (auto& number : pass.engine.layers.prnum_info)
+        if (number) drawSprite(pass, *number);
+}
+
+void drawWaitCursor(LayerPass& pass)
+{
+    // A text subroutine draws its own cursor.
+    if (!(pass.mode & REFRESH_CURSOR) || !pass.engine.interp.textgosub_label.empty()) return;
+    AnimationInfo* cursor = pass.engine.waitCursor(pass.engine.waits.text_wait_state);
+    if (cursor) drawSprite(pass, *cursor);
+}
+
+void drawButtons(LayerPass& pass)
+{
+    for (auto& entry : pass.engine.buttons.button_map) {
+        ButtonElt& button = entry.second;
+        if (button.show_flag <= 0 || button.show_flag > 2) continue;
+        AnimationInfo* image = button.anim[button.show_flag - 1].get();
+        if (image) pass.engine.drawTaggedSurface(pass.surface, image, pass.area);
+    }
+}
+
+void drawOverlays(LayerPass& pass)
+{
+    for (const Compositor::OverlayLayer& overlay : pass.engine.compositor.overlay_layers)
+        if (overlay) overlay(pass.surface, pass.area, pass.mode);
+}
+
+// The layers, bottom to top. Every composition walks this table; a part
+// that draws above the picture (menus, movies) adds an overlay layer to
+// the compositor rather than a step here.
+const LayerStep LAYER_STEPS[] = {
+    {"background", Placement::ALWAYS, drawBackground},
+    {"sprites behind the standing characters", Placement::ALWAYS, drawBackSprites},
+    {"standing characters", Placement::ALWAYS, drawStandingCharacters},
+    {"screen effects", Placement::WINDOW_BACK, drawScreenEffects},
+    {"second sprite set", Placement::WINDOW_BACK, drawSecondSpriteSet},
+    {"text window", Placement::WINDOW_BACK, drawTextWindow},
+    {"sprites in front of the standing characters", Placement::ALWAYS, drawFrontSprites},
+    {"second sprite set", Placement::WINDOW_FRONT, drawSecondSpriteSet},
+    {"screen effects", Placement::WINDOW_FRONT, drawScreenEffects},
+    {"bars and number displays", Placement::ALWAYS, drawBarsAndNumbers},
+    {"text window", Placement::WINDOW_FRONT, drawTextWindow},
+    {"text-wait cursor", Placement::ALWAYS, drawWaitCursor},
+    {"buttons", Placement::ALWAYS, drawButtons},
+    {"overlay layers", Placement::ALWAYS, drawOverlays},
+};
 
 }  // namespace
 
@@ -109,71 +243,22 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
 
     // The boundary between the sprites behind and in front of the standing
     // characters, kept inside the table whatever the script set.
-    int z = std::min(MAX_SPRITE_NUM - 1, std::max(-1, humanz));
+    int z = std::min(MAX_SPRITE_NUM - 1, std::max(-1, settings.humanz));
     const bool erased = (mode & REFRESH_WINDOW_ERASED) != 0;
     if (erased && z <= 9) z = 9;
     const int front_end = erased ? 10 : 0;
-    const bool sprites_shown = !all_sprite_hide_flag && int(sprite_info.size()) == MAX_SPRITE_NUM;
+    const bool sprites_shown = !layers.all_sprite_hide_flag && int(layers.sprite_info.size()) == MAX_SPRITE_NUM;
+    LayerPass pass{*this, surface, area, mode, z, front_end, erased, sprites_shown};
 
-    if (bg_info.image_surface) {
-        drawTaggedSurface(surface, &bg_info, area);
-    } else {
-        for (int y = area.y; y < area.y + area.h; ++y) std::fill_n(surface.row(y) + area.x, area.w, ALPHA_MASK);
-    }
-    if (sprites_shown) {
-        for (int i = MAX_SPRITE_NUM - 1; i > z; --i)
-            if (drawable(sprite_info[i])) drawTaggedSurface(surface, &sprite_info[i], area);
-    }
-    for (int i = 2; i >= 0; --i) {
-        const int which = human_order[i];
-        if (which >= 0 && which < 3 && drawable(tachi_info[which]))
-            drawTaggedSurface(surface, &tachi_info[which], area);
-    }
-    auto drawSecondTable = [&] {
-        if (all_sprite2_hide_flag || int(sprite2_info.size()) != MAX_SPRITE2_NUM) return;
-        for (int i = MAX_SPRITE2_NUM - 1; i >= 0; --i)
-            if (drawable(sprite2_info[i])) drawTaggedSurface(surface, &sprite2_info[i], area);
-    };
-    auto drawTextWindow = [&] {
-        if (mode & REFRESH_WINDOW) shadowTextDisplay(surface, area);
-        if ((mode & REFRESH_TEXT) && text_info.image_surface) text_info.blendOnSurface(surface, 0, 0, area, 256);
-    };
-    if (windowback) {
-        applyScreenEffects(surface, area, nega_mode, monocro_flag, monocro_color_lut);
-        drawSecondTable();
-        drawTextWindow();
-    }
-    if (sprites_shown) {
-        for (int i = z; i >= front_end; --i)
-            if (drawable(sprite_info[i])) drawTaggedSurface(surface, &sprite_info[i], area);
-    }
-    if (!windowback) {
-        drawSecondTable();
-        applyScreenEffects(surface, area, nega_mode, monocro_flag, monocro_color_lut);
-    }
-    if (!erased) {
-        for (auto& bar : bar_info)
-            if (bar && drawable(*bar)) drawTaggedSurface(surface, bar.get(), area);
-        for (auto& number : prnum_info)
-            if (number && drawable(*number)) drawTaggedSurface(surface, number.get(), area);
-    }
-    if (!windowback) drawTextWindow();
-    if ((mode & REFRESH_CURSOR) && textgosub_label.empty()) {
-        AnimationInfo* cursor = waitCursor(text_wait_state);
-        if (cursor && drawable(*cursor)) drawTaggedSurface(surface, cursor, area);
-    }
-    for (auto& entry : button_map) {
-        ButtonElt& button = entry.second;
-        if (button.show_flag <= 0 || button.show_flag > 2) continue;
-        AnimationInfo* image = button.anim[button.show_flag - 1].get();
-        if (image) drawTaggedSurface(surface, image, area);
-    }
+    const Placement skipped = settings.windowback ? Placement::WINDOW_FRONT : Placement::WINDOW_BACK;
+    for (const LayerStep& step : LAYER_STEPS)
+        if (step.placement != skipped) step.draw(pass);
 }
 
 void TavrelLabel::flushDirect(const Rect& rect, int mode, bool update)
 {
-    if (!accumulation_surface) return;
-    const SurfaceView screen = accumulation_surface->view();
+    if (!compositor.accumulation_surface) return;
+    const SurfaceView screen = compositor.accumulation_surface->view();
     refreshSurface(screen, &rect, mode);
     if (!window) return;
     window->upload(screen, &rect, 1);
@@ -185,23 +270,25 @@ void TavrelLabel::flush(int mode, const Rect* rect, bool clear, bool direct)
     if (direct) {
         flushDirect(rect ? *rect : Rect{0, 0, screen_width, screen_height}, mode);
     } else {
-        if (rect) dirty_rect.add(*rect);
-        if (dirty_rect.area > 0) {
-            if (!dirty_rect.filled && dirty_rect.area < DirtyRect::areaOf(dirty_rect.bounding_box)) {
-                for (int i = 0; i < dirty_rect.count; ++i) flushDirect(dirty_rect.rects[i], mode, false);
+        if (rect) compositor.dirty_rect.add(*rect);
+        if (compositor.dirty_rect.area > 0) {
+            if (!compositor.dirty_rect.filled &&
+                compositor.dirty_rect.area < DirtyRect::areaOf(compositor.dirty_rect.bounding_box)) {
+                for (int i = 0; i < compositor.dirty_rect.count; ++i)
+                    flushDirect(compositor.dirty_rect.rects[i], mode, false);
                 if (window) window->present();
             } else {
-                flushDirect(dirty_rect.bounding_box, mode);
+                flushDirect(compositor.dirty_rect.bounding_box, mode);
             }
         }
     }
-    if (clear) dirty_rect.clear();
+    if (clear) compositor.dirty_rect.clear();
 }
 
 void TavrelLabel::refreshSprite(int number, bool visible, int cell, const Rect* first_clip, const Rect* second_clip)
 {
-    if (number < 0 || number >= int(sprite_info.size())) return;
-    AnimationInfo& sprite = sprite_info[number];
+    if (number < 0 || number >= int(layers.sprite_info.size())) return;
+    AnimationInfo& sprite = layers.sprite_info[number];
     const bool has_text = sprite.trans_mode == AnimationInfo::TRANS_STRING && !sprite.file_name.empty();
     if (sprite.image_name.empty() && !has_text) return;
     if (sprite.visible == visible && (cell < 0 || cell == sprite.current_cell) && !meets(sprite.pos, first_clip) &&
@@ -210,73 +297,46 @@ void TavrelLabel::refreshSprite(int number, bool visible, int cell, const Rect* 
     if (cell >= 0) sprite.setCell(cell);
     sprite.visible = visible;
     sprite.update_showing();
-    dirty_rect.add(sprite.pos);
+    compositor.dirty_rect.add(sprite.pos);
 }
 
 void TavrelLabel::resetPictureLayers()
 {
-    if (int(sprite_info.size()) != MAX_SPRITE_NUM) sprite_info = std::vector<AnimationInfo>(MAX_SPRITE_NUM);
-    if (int(sprite2_info.size()) != MAX_SPRITE2_NUM) sprite2_info = std::vector<AnimationInfo>(MAX_SPRITE2_NUM);
-    for (AnimationInfo& sprite : sprite_info) sprite.reset();
-    for (AnimationInfo& sprite : sprite2_info) {
-        sprite.reset();
-        sprite.use_affine = true;
-    }
-    for (AnimationInfo& tachi : tachi_info) tachi.reset();
-    for (auto& bar : bar_info) bar.reset();
-    for (auto& number : prnum_info) number.reset();
-    button_map.clear();
-    human_order[0] = 0;
-    human_order[1] = 1;
-    human_order[2] = 2;
-    all_sprite_hide_flag = all_sprite2_hide_flag = false;
-    nega_mode = 0;
-    monocro_flag = false;
-
-    bg_info.reset();
-    bg_info.file_name = "black";
-    createBackground(&bg_info);
-    bg_info.visible = true;
-    bg_info.update_showing();
-
-    text_info.reset();
-    text_info.num_of_cells = 1;
-    text_info.trans_mode = AnimationInfo::TRANS_STRING;
-    text_info.allocImage(screen_width, screen_height);
-    text_info.fill(0, 0, 0, 0);
-    text_info.visible = true;
-    text_info.update_showing();
-
-    dirty_rect.fill(screen_width, screen_height);
+    layers.reset(screen_width, screen_height);
+    buttons.clearMap();
+    createBackground(&layers.bg_info);
+    layers.bg_info.visible = true;
+    layers.bg_info.update_showing();
+    compositor.dirty_rect.fill(screen_width, screen_height);
 }
 
 void TavrelLabel::updateModeVisibility()
 {
     auto apply = [this](AnimationInfo& sprite, const Rect& rect) {
-        if (sprite.visible_when == 1) sprite.mode_visible = auto_mode;
-        else if (sprite.visible_when == 2) sprite.mode_visible = !auto_mode;
+        if (sprite.visible_when == 1) sprite.mode_visible = waits.auto_mode;
+        else if (sprite.visible_when == 2) sprite.mode_visible = !waits.auto_mode;
         else return;
-        if (sprite.update_showing()) dirty_rect.add(rect);
+        if (sprite.update_showing()) compositor.dirty_rect.add(rect);
     };
-    for (AnimationInfo& sprite : sprite_info) apply(sprite, sprite.pos);
-    for (AnimationInfo& sprite : sprite2_info) apply(sprite, sprite.bounding_rect);
+    for (AnimationInfo& sprite : layers.sprite_info) apply(sprite, sprite.pos);
+    for (AnimationInfo& sprite : layers.sprite2_info) apply(sprite, sprite.bounding_rect);
 }
 
 int TavrelLabel::menu_fullCommand(const CBString&)
 {
-    if (!fullscreen_mode) setFullscreen(true);
+    if (!options.fullscreen_mode) setFullscreen(true);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::menu_windowCommand(const CBString&)
 {
-    if (fullscreen_mode) setFullscreen(false);
+    if (options.fullscreen_mode) setFullscreen(false);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::isfullCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(fullscreen_mode ? 1 : 0);
+    destination.mutate(options.fullscreen_mode ? 1 : 0);
     return RESULT_CONTINUE;
 }

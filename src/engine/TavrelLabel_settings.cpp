@@ -16,12 +16,12 @@ int TavrelLabel::captionCommand(const CBString&)
 // the menu does not know gives entry -1 after its message.
 int TavrelLabel::rmenuCommand(const CBString&)
 {
-    rmenu_entries.clear();
+    settings.rmenu_entries.clear();
     do {
         RMenuElt entry;
         entry.label = script_h.readStrValue();
         entry.system_call_no = getSystemCallNo(script_h.readStrValue());
-        rmenu_entries.push_back(entry);
+        settings.rmenu_entries.push_back(entry);
     } while (script_h.hasMoreArgs());
     return RESULT_CONTINUE;
 }

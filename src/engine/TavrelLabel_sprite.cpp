@@ -37,12 +37,12 @@ int clampOpacity(int trans)
 
 std::vector<AnimationInfo>& TavrelLabel::spriteSet(bool second)
 {
-    return second ? sprite2_info : sprite_info;
+    return second ? layers.sprite2_info : layers.sprite_info;
 }
 
 void TavrelLabel::markSpriteDirty(const AnimationInfo& sprite, bool second)
 {
-    dirty_rect.add(second ? sprite.bounding_rect : sprite.pos);
+    compositor.dirty_rect.add(second ? sprite.bounding_rect : sprite.pos);
 }
 
 AnimationInfo* TavrelLabel::checkedSprite(const CBString& word, bool second, int number)
@@ -176,7 +176,7 @@ int TavrelLabel::vsp_whenCommand(const CBString& word)
     for (int i = low; i <= high; ++i) {
         AnimationInfo& sprite = set[size_t(i)];
         sprite.visible_when = when;
-        sprite.mode_visible = when == 1 ? auto_mode : when == 2 ? !auto_mode : true;
+        sprite.mode_visible = when == 1 ? waits.auto_mode : when == 2 ? !waits.auto_mode : true;
         if (sprite.update_showing()) markSpriteDirty(sprite, second);
     }
     return RESULT_CONTINUE;
@@ -254,7 +254,7 @@ int TavrelLabel::cellCommand(const CBString& word)
     const int other_cell = script_h.hasMoreArgs() ? script_h.readIntValue() : 0;
     const SpriteRange range = normaliseSpriteRange(first, second_value, MAX_SPRITE_NUM);
     for (int i = range.first; range.valid && i <= range.last; ++i) {
-        AnimationInfo& sprite = sprite_info[size_t(i)];
+        AnimationInfo& sprite = layers.sprite_info[size_t(i)];
         sprite.setCell(i == chosen ? chosen_cell : other_cell);
         markSpriteDirty(sprite, false);
     }
@@ -263,7 +263,7 @@ int TavrelLabel::cellCommand(const CBString& word)
 
 void TavrelLabel::hideSpriteSet(bool second, bool hide)
 {
-    (second ? all_sprite2_hide_flag : all_sprite_hide_flag) = hide;
+    (second ? layers.all_sprite2_hide_flag : layers.all_sprite_hide_flag) = hide;
     for (AnimationInfo& sprite : spriteSet(second))
         if (sprite.showing) markSpriteDirty(sprite, second);
 }
@@ -296,7 +296,7 @@ int TavrelLabel::spreloadCommand(const CBString& word)
 {
     if (int result = leaveTextDisplayMode()) return result;
     const int number = script_h.readIntValue();
-    AnimationInfo* sprite = number == -1 ? &sentence_font_info : checkedSprite(word, false, number);
+    AnimationInfo* sprite = number == -1 ? &layers.sentence_font_info : checkedSprite(word, false, number);
     if (sprite == nullptr) return RESULT_CONTINUE;
     parseTaggedString(sprite);
     setupAnimationInfo(sprite);
@@ -311,7 +311,7 @@ int TavrelLabel::sp_rgb_gradationCommand(const CBString& word)
     int v[10];
     for (int& value : v) value = script_h.readIntValue();
     auto byte = [](int value) { return uint8_t(std::clamp(value, 0, 255)); };
-    AnimationInfo* sprite = number == -1 ? &sentence_font_info : checkedSprite(word, false, number);
+    AnimationInfo* sprite = number == -1 ? &layers.sentence_font_info : checkedSprite(word, false, number);
     if (sprite == nullptr || !sprite->image_surface) return RESULT_CONTINUE;
     rgbGradation(sprite->image_surface->view(), Rgb{byte(v[0]), byte(v[1]), byte(v[2])},
                  Rgb{byte(v[3]), byte(v[4]), byte(v[5])}, Rgb{byte(v[6]), byte(v[7]), byte(v[8])}, byte(v[9]));

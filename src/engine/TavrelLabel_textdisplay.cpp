@@ -42,36 +42,39 @@ int TavrelLabel::textLine()
     const CBString& token = script_h.string_buffer;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
-    if (sentence_font.pos_x == 0 && sentence_font.pos_y == 0 && string_buffer_offset < int(token.size())) {
+    if (text_display.sentence_font.pos_x == 0 && text_display.sentence_font.pos_y == 0 &&
+        interp.string_buffer_offset < int(token.size())) {
         int length = 0;
-        uint16_t first = file_encoding->DecodeWithLigatures(begin + string_buffer_offset, end, &sentence_font, length);
-        sentence_font.indent = indent_chars.count(first) ? sentence_font.GlyphAdvance(first) : 0;
+        uint16_t first = file_encoding->DecodeWithLigatures(begin + interp.string_buffer_offset, end,
+                                                            &text_display.sentence_font, length);
+        text_display.sentence_font.indent =
+            text_display.indent_chars.count(first) ? text_display.sentence_font.GlyphAdvance(first) : 0;
     }
     int result = textCommand();
     breakLineAhead();
-    if (script_h.readStrBuf(string_buffer_offset) == '\n') {
+    if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
         result = RESULT_CONTINUE;
-        if (!sentence_font.isLineEmpty() && !no_newline) {
+        if (!text_display.sentence_font.isLineEmpty() && !text_display.no_newline) {
             appendTextBuffer('\n');
-            sentence_font.newLine();
+            text_display.sentence_font.newLine();
         }
-        if (pretext_state > 1) pretext_state = 0;
+        if (text_display.pretext_state > 1) text_display.pretext_state = 0;
     }
     return result;
 }
 
 void TavrelLabel::breakLineAhead()
 {
-    if (no_newline) return;
+    if (text_display.no_newline) return;
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_offset < 0 || string_buffer_offset >= int(token.size())) return;
+    if (interp.string_buffer_offset < 0 || interp.string_buffer_offset >= int(token.size())) return;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
-    const char* p = begin + string_buffer_offset;
-    Fontinfo f = sentence_font;
+    const char* p = begin + interp.string_buffer_offset;
+    Fontinfo f = text_display.sentence_font;
     int length = 0;
     const uint16_t c = file_encoding->DecodeWithLigatures(p, end, &f, length);
-    if (!break_chars.count(c) || length <= 0) return;
+    if (!text_display.break_chars.count(c) || length <= 0) return;
 
     float width = f.GlyphAdvance(c);
     p += length;
@@ -95,12 +98,14 @@ void TavrelLabel::breakLineAhead()
             continue;
         }
         uint16_t code = file_encoding->DecodeWithLigatures(p, end, &f, length);
-        if (length <= 0 || code == 0 || code == '\n' || code == '@' || code == '\\' || break_chars.count(code)) break;
+        if (length <= 0 || code == 0 || code == '\n' || code == '@' || code == '\\' ||
+            text_display.break_chars.count(code))
+            break;
         width += f.GlyphAdvance(code);
         p += length;
     }
-    if (string_buffer_offset > 4) {
-        const char* here = begin + string_buffer_offset;
+    if (interp.string_buffer_offset > 4) {
+        const char* here = begin + interp.string_buffer_offset;
         const char* before = file_encoding->Previous(here, begin);
         int before_length = 0;
         uint16_t previous = file_encoding->DecodeChar(before, here, before_length);
@@ -108,94 +113,98 @@ void TavrelLabel::breakLineAhead()
     }
     if (width > 0 && f.isNoRoomFor(width)) {
         appendTextBuffer('\n');
-        sentence_font.newLine();
+        text_display.sentence_font.newLine();
     }
 }
 
 int TavrelLabel::textCommand()
 {
-    if (!pretextgosub_label.empty()) {
+    if (!interp.pretextgosub_label.empty()) {
         const CBString& token = script_h.string_buffer;
-        const char* at = token.c_str() + std::min<size_t>(string_buffer_offset, token.size());
+        const char* at = token.c_str() + std::min<size_t>(interp.string_buffer_offset, token.size());
         const CBString bracket = file_encoding->Encode(0x3010);
-        bool opens_tag = *at == '[' || (zenkakko && !bracket.empty() && token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
-        if (pretext_state == 0 || (pretext_state == 1 && opens_tag)) {
+        bool opens_tag = *at == '[' || (settings.zenkakko && !bracket.empty() &&
+                                        token.compare(at - token.c_str(), bracket.size(), bracket) == 0);
+        if (text_display.pretext_state == 0 || (text_display.pretext_state == 1 && opens_tag)) {
             gosubDoPretextgosub();
-            pretext_state = 1;
+            text_display.pretext_state = 1;
             return RESULT_CONTINUE;
         }
     }
     // The save snapshot of a page start belongs to the save format.
-    if (pretext_state < 2 && saveon_flag && snapshot_pending) snapshot_pending = false;
-    erase_pending = false;
-    if (display_mode != 1) {
+    if (text_display.pretext_state < 2 && text_display.saveon_flag && text_display.snapshot_pending)
+        text_display.snapshot_pending = false;
+    transition.erase_pending = false;
+    if (waits.display_mode != 1) {
         int result = enterTextDisplayMode(false);
         if (result) return result;
     }
-    pretext_state = 2;
+    text_display.pretext_state = 2;
     return processText();
 }
 
 int TavrelLabel::processText()
 {
     const CBString& token = script_h.string_buffer;
-    if (string_buffer_restore >= 0) {
-        string_buffer_offset = string_buffer_restore;
-        string_buffer_restore = -1;
+    if (interp.string_buffer_restore >= 0) {
+        interp.string_buffer_offset = interp.string_buffer_restore;
+        interp.string_buffer_restore = -1;
         // The saved offset is the wait character that called the text
         // subroutine; the wait is over, so the display goes on after it
         // (stopping on it again would call the subroutine forever). A token
         // may open with the wait character, so offset 0 is a resume point too.
-        if (text_wait_state == 1 && string_buffer_offset < int(token.size())) {
-            int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
-            string_buffer_offset += size > 0 ? size : 1;
-            text_wait_state = 0;
+        if (waits.text_wait_state == 1 && interp.string_buffer_offset < int(token.size())) {
+            int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
+            interp.string_buffer_offset += size > 0 ? size : 1;
+            waits.text_wait_state = 0;
         }
     }
     if (debug_level > 1) {
-        std::fprintf(stderr, "processText: %d:'%s", string_buffer_offset,
-                     string_buffer_offset < int(token.size()) ? token.c_str() + string_buffer_offset : "");
+        std::fprintf(
+            stderr, "processText: %d:'%s", interp.string_buffer_offset,
+            interp.string_buffer_offset < int(token.size()) ? token.c_str() + interp.string_buffer_offset : "");
     }
     const char* begin = token.c_str();
     const char* end = begin + token.size();
     auto charSize = [&]() {
-        if (string_buffer_offset >= int(token.size())) return 1;
-        int n = file_encoding->Charsz(begin + string_buffer_offset, end, &sentence_font);
+        if (interp.string_buffer_offset >= int(token.size())) return 1;
+        int n = file_encoding->Charsz(begin + interp.string_buffer_offset, end, &text_display.sentence_font);
         return n > 0 ? n : 1;
     };
     auto at = [&](int offset) { return script_h.readStrBuf(offset); };
 
-    if (wait_state & (WAIT_CLICK | WAIT_TEXT_PAUSE)) {
-        cursor_shown = false;
-        if (text_wait_state == 1) {
-            string_buffer_offset += charSize();
-            text_wait_state = 0;
-        } else if (text_wait_state == 2) {
-            wait_state = 0;
-            string_buffer_offset += charSize();
+    if (waits.wait_state & (WAIT_CLICK | WAIT_TEXT_PAUSE)) {
+        text_display.cursor_shown = false;
+        if (waits.text_wait_state == 1) {
+            interp.string_buffer_offset += charSize();
+            waits.text_wait_state = 0;
+        } else if (waits.text_wait_state == 2) {
+            waits.wait_state = 0;
+            interp.string_buffer_offset += charSize();
             newPage();
-            text_wait_state = 0;
+            waits.text_wait_state = 0;
             return RESULT_CONTINUE | RESULT_NO_READ;
-        } else if (at(string_buffer_offset) == '!') {
-            ++string_buffer_offset;
-            char letter = at(string_buffer_offset);
+        } else if (at(interp.string_buffer_offset) == '!') {
+            ++interp.string_buffer_offset;
+            char letter = at(interp.string_buffer_offset);
             if (letter == 'w' || letter == 'd') {
-                ++string_buffer_offset;
-                while (isDigit(at(string_buffer_offset))) ++string_buffer_offset;
-                while (at(string_buffer_offset) == ' ' || at(string_buffer_offset) == '\t') ++string_buffer_offset;
+                ++interp.string_buffer_offset;
+                while (isDigit(at(interp.string_buffer_offset))) ++interp.string_buffer_offset;
+                while (at(interp.string_buffer_offset) == ' ' || at(interp.string_buffer_offset) == '\t')
+                    ++interp.string_buffer_offset;
             }
         } else {
-            string_buffer_offset += charSize();
+            interp.string_buffer_offset += charSize();
         }
-        wait_state = 0;
+        waits.wait_state = 0;
     }
 
-    const char c = at(string_buffer_offset);
+    const char c = at(interp.string_buffer_offset);
     if (c == '\n' || c == '\0') {
-        skip_to_wait = false;
+        waits.skip_to_wait = false;
         return RESULT_CONTINUE;
     }
-    no_newline = false;
+    text_display.no_newline = false;
 
     switch (c) {
     case '@':
@@ -203,61 +212,61 @@ int TavrelLabel::processText()
     case '\\':
         return clickNewPage(false);
     case '_':
-        text_wait_state = 3;
-        ++string_buffer_offset;
+        waits.text_wait_state = 3;
+        ++interp.string_buffer_offset;
         return RESULT_CONTINUE | RESULT_NO_READ;
     case '!': {
-        const char letter = at(string_buffer_offset + 1);
+        const char letter = at(interp.string_buffer_offset + 1);
         if (letter == 's') {
-            if (at(string_buffer_offset + 2) == 'd') {
-                sentence_font.wait_time = -1;
-                string_buffer_offset += 3;
+            if (at(interp.string_buffer_offset + 2) == 'd') {
+                text_display.sentence_font.wait_time = -1;
+                interp.string_buffer_offset += 3;
                 return RESULT_CONTINUE | RESULT_NO_READ;
             }
-            int offset = string_buffer_offset + 2;
+            int offset = interp.string_buffer_offset + 2;
             int value = 0;
             while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
             while (at(offset) == ' ' || at(offset) == '\t') ++offset;
-            sentence_font.wait_time = value;
-            string_buffer_offset = offset;
+            text_display.sentence_font.wait_time = value;
+            interp.string_buffer_offset = offset;
             return RESULT_CONTINUE | RESULT_NO_READ;
         }
         if (letter == 'w' || letter == 'd') {
-            int offset = string_buffer_offset + 2;
+            int offset = interp.string_buffer_offset + 2;
             int value = 0;
             while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
             while (at(offset) == ' ' || at(offset) == '\t') ++offset;
             presentText();
             if (isSkipping()) {
                 if (letter == 'd') {
-                    skip_to_wait = false;
-                    string_buffer_offset = offset;
+                    waits.skip_to_wait = false;
+                    interp.string_buffer_offset = offset;
                     return RESULT_CONTINUE | RESULT_NO_READ;
                 }
                 if (value > 100) value /= 10;
                 else if (value > 10) value = 10;
             }
-            key_consumed = false;
-            skip_to_wait = false;
-            wait_state = letter == 'w' ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
+            waits.key_consumed = false;
+            waits.skip_to_wait = false;
+            waits.wait_state = letter == 'w' ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
             startTimer(value);
             return RESULT_WAIT | RESULT_NO_READ;
         }
         break;
     }
     case '#':
-        if (string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + string_buffer_offset + 1,
-                                                                          begin + string_buffer_offset + 7, isHex)) {
-            RGBColor colour = readColour(token.substr(string_buffer_offset, 7));
-            sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
-            string_buffer_offset += 7;
+        if (interp.string_buffer_offset + 7 <= int(token.size()) &&
+            std::all_of(begin + interp.string_buffer_offset + 1, begin + interp.string_buffer_offset + 7, isHex)) {
+            RGBColor colour = readColour(token.substr(interp.string_buffer_offset, 7));
+            text_display.sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
+            interp.string_buffer_offset += 7;
             return RESULT_CONTINUE | RESULT_NO_READ;
         }
         break;
     case '/':
-        if (at(string_buffer_offset + 1) == '\n') {
-            no_newline = true;
-            ++string_buffer_offset;
+        if (at(interp.string_buffer_offset + 1) == '\n') {
+            text_display.no_newline = true;
+            ++interp.string_buffer_offset;
             return RESULT_CONTINUE;
         }
         break;
@@ -265,24 +274,26 @@ int TavrelLabel::processText()
         break;
     }
 
-    if (text_wait_state == 3) {
-        text_wait_state = 0;
-    } else if (script_h.checkClickstr(begin + string_buffer_offset) > 0) {
-        if (sentence_font.isNoRoomForLines(clickstr_line)) return clickNewPage(true);
+    if (waits.text_wait_state == 3) {
+        waits.text_wait_state = 0;
+    } else if (script_h.checkClickstr(begin + interp.string_buffer_offset) > 0) {
+        if (text_display.sentence_font.isNoRoomForLines(settings.clickstr_line)) return clickNewPage(true);
         return clickWait(true);
     }
 
-    const bool delay = !isSkipping() && !skip_to_wait && sentence_font.wait_time != 0;
-    int n = drawChar(begin + string_buffer_offset, end, &sentence_font, delay, true, textTargetSurface(), &text_info);
-    ++chars_since_wait;
+    const bool delay = !isSkipping() && !waits.skip_to_wait && text_display.sentence_font.wait_time != 0;
+    int n = drawChar(begin + interp.string_buffer_offset, end, &text_display.sentence_font, delay, true,
+                     textTargetSurface(), &layers.text_info);
+    ++text_display.chars_since_wait;
     if (!delay) {
-        string_buffer_offset += n;
-        wait_state = 0;
+        interp.string_buffer_offset += n;
+        waits.wait_state = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
-    wait_state = WAIT_TEXT_PAUSE;
-    int t = sentence_font.wait_time == -1 ? default_speed[std::clamp(text_speed_no, 0, 2)] : sentence_font.wait_time;
-    advancePhase(saturatedDelay(speed_percent > 0 ? int64_t(t) * 100 / speed_percent : t));
+    waits.wait_state = WAIT_TEXT_PAUSE;
+    int t = text_display.sentence_font.wait_time == -1 ? settings.default_speed[std::clamp(waits.text_speed_no, 0, 2)]
+                                                       : text_display.sentence_font.wait_time;
+    advancePhase(saturatedDelay(text_display.speed_percent > 0 ? int64_t(t) * 100 / text_display.speed_percent : t));
     return RESULT_WAIT | RESULT_NO_READ;
 }
 
@@ -290,14 +301,16 @@ int TavrelLabel::processText()
 // after a time, auto-click after its own time, else a click does.
 void TavrelLabel::startTextWait()
 {
-    if (auto_mode) {
-        wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
-        startTimer(automode_time >= 0 ? automode_time : saturatedDelay(-int64_t(automode_time) * chars_since_wait));
-    } else if (autoclick_time > 0) {
-        wait_state = WAIT_TEXT_PAUSE;
-        startTimer(autoclick_time);
+    if (waits.auto_mode) {
+        waits.wait_state = WAIT_MENU_ALLOWED | WAIT_VOICE | WAIT_CLICK;
+        startTimer(waits.automode_time >= 0
+                       ? waits.automode_time
+                       : saturatedDelay(-int64_t(waits.automode_time) * text_display.chars_since_wait));
+    } else if (waits.autoclick_time > 0) {
+        waits.wait_state = WAIT_TEXT_PAUSE;
+        startTimer(waits.autoclick_time);
     } else {
-        wait_state = WAIT_MENU_ALLOWED | WAIT_TIMER | WAIT_CLICK;
+        waits.wait_state = WAIT_MENU_ALLOWED | WAIT_TIMER | WAIT_CLICK;
         advancePhase(0);
     }
 }
@@ -306,74 +319,75 @@ int TavrelLabel::drawClickCharacter(bool flush)
 {
     const CBString& token = script_h.string_buffer;
     const char* begin = token.c_str();
-    return drawChar(begin + string_buffer_offset, begin + token.size(), &sentence_font, flush, true,
-                    textTargetSurface(), &text_info);
+    return drawChar(begin + interp.string_buffer_offset, begin + token.size(), &text_display.sentence_font, flush, true,
+                    textTargetSurface(), &layers.text_info);
 }
 
 int TavrelLabel::clickWait(bool display_char)
 {
-    if (isSkipping() && textgosub_label.empty()) {
-        text_wait_state = 0;
-        skip_to_wait = false;
+    if (isSkipping() && interp.textgosub_label.empty()) {
+        waits.text_wait_state = 0;
+        waits.skip_to_wait = false;
         int n = 1;
         if (display_char) n = drawClickCharacter(false);
         else presentText();
-        string_buffer_offset += n;
-        chars_since_wait = 0;
+        interp.string_buffer_offset += n;
+        text_display.chars_since_wait = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
-    text_wait_state = 1;
-    if (skip_to_wait) {
-        skip_to_wait = false;
+    waits.text_wait_state = 1;
+    if (waits.skip_to_wait) {
+        waits.skip_to_wait = false;
         presentText();
     }
-    key_consumed = false;
+    waits.key_consumed = false;
     if (display_char) {
         drawClickCharacter(true);
-        ++chars_since_wait;
+        ++text_display.chars_since_wait;
     }
-    if (!textgosub_label.empty()) {
+    if (!interp.textgosub_label.empty()) {
         // saveoff belongs to the save format.
         const CBString& token = script_h.string_buffer;
-        int size = file_encoding->Charsz(token.c_str() + string_buffer_offset, token.c_str() + token.size());
-        textgosub_state = script_h.readStrBuf(string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
+        int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
+        interp.textgosub_state =
+            script_h.readStrBuf(interp.string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;
         gosubDoTextgosub();
-        pretext_state = 0;
-        string_buffer_offset = 0;
+        text_display.pretext_state = 0;
+        interp.string_buffer_offset = 0;
         return RESULT_CONTINUE;
     }
-    skip_to_wait = false;
+    waits.skip_to_wait = false;
     startTextWait();
-    chars_since_wait = 0;
-    cursor_shown = true;
+    text_display.chars_since_wait = 0;
+    text_display.cursor_shown = true;
     return RESULT_WAIT | RESULT_NO_READ;
 }
 
 int TavrelLabel::clickNewPage(bool display_char)
 {
-    text_wait_state = 2;
+    waits.text_wait_state = 2;
     if (display_char) {
         drawClickCharacter(true);
-        ++chars_since_wait;
+        ++text_display.chars_since_wait;
     }
-    if (isSkipping() || skip_to_wait) presentText();
-    skip_to_wait = false;
-    if ((skip_mode || ctrl_keys) && textgosub_label.empty()) {
-        wait_state = WAIT_TEXT_PAUSE;
+    if (isSkipping() || waits.skip_to_wait) presentText();
+    waits.skip_to_wait = false;
+    if ((waits.skip_mode || waits.ctrl_keys) && interp.textgosub_label.empty()) {
+        waits.wait_state = WAIT_TEXT_PAUSE;
         advancePhase(0);
-        chars_since_wait = 0;
+        text_display.chars_since_wait = 0;
         return RESULT_WAIT | RESULT_NO_READ;
     }
-    key_consumed = false;
-    if (!textgosub_label.empty()) {
-        textgosub_state = 2;
-        gosubReal(textgosub_label, script_h.getNext());
-        pretext_state = 0;
-        string_buffer_offset = 0;
+    waits.key_consumed = false;
+    if (!interp.textgosub_label.empty()) {
+        interp.textgosub_state = 2;
+        gosubReal(interp.textgosub_label, script_h.getNext());
+        text_display.pretext_state = 0;
+        interp.string_buffer_offset = 0;
         return RESULT_CONTINUE;
     }
     startTextWait();
-    cursor_shown = true;
-    chars_since_wait = 0;
+    text_display.cursor_shown = true;
+    text_display.chars_since_wait = 0;
     return RESULT_WAIT | RESULT_NO_READ;
 }

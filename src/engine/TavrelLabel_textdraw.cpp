@@ -26,8 +26,8 @@ bool meets(const Rect& a, const Rect& b)
 const glyph_bitmap& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
 {
     font->set_size(size);
-    last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
-    return last_glyph;
+    text_display.last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
+    return text_display.last_glyph;
 }
 
 void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x,
@@ -44,17 +44,17 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
     out_rect.x = static_cast<int>(left);
     out_rect.y = y + ascent - static_cast<int>(std::ceil(maxy));
     if (shadow) {
-        out_rect.x += info->right_to_left ? -shadedistance[0] : shadedistance[0];
-        out_rect.y += shadedistance[1];
+        out_rect.x += info->right_to_left ? -settings.shadedistance[0] : settings.shadedistance[0];
+        out_rect.y += settings.shadedistance[1];
     }
     out_rect.w = glyph.width;
     out_rect.h = glyph.rows;
     if (glyph.empty()) return;
 
     const GlyphView view = glyph.view();
-    if (cache_info == &text_info) {
-        text_info.blendText(view, out_rect.x, out_rect.y, color, clip, false);
-        if (!surface.empty()) text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
+    if (cache_info == &layers.text_info) {
+        layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, false);
+        if (!surface.empty()) layers.text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
         return;
     }
     if (cache_info) cache_info->blendText(view, out_rect.x, out_rect.y, color, clip, false);
@@ -87,7 +87,7 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
             drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
         }
         drawGlyph(surface, info, info->text_color, code, x, y, false, cache_info, clip, area);
-        info->addShadeArea(area, shadedistance);
+        info->addShadeArea(area, settings.shadedistance.data());
 
         if (isTextTarget(surface)) {
             if (flush) {
@@ -100,10 +100,10 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
             presentTextRect(area);
         }
         info->advanceBy(advance);
-        if (info == &sentence_font) {
+        if (info == &text_display.sentence_font) {
             // Cursors that follow the text sit at the pen (script coordinates).
-            text_pen_x = info->top_x + static_cast<int>(info->pos_x);
-            text_pen_y = info->top_y + info->pos_y;
+            layers.text_pen_x = info->top_x + static_cast<int>(info->pos_x);
+            layers.text_pen_y = info->top_y + info->pos_y;
         }
     }
     if (log) {
@@ -152,30 +152,33 @@ void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* i
     }
     info->text_color = saved_color;
     Rect area{static_cast<int>(start_x), start_y, static_cast<int>(max_x - start_x), max_bottom - start_y};
-    info->addShadeArea(area, shadedistance);
-    if (flush) this->flush(text_refresh_mode, &area);
+    info->addShadeArea(area, settings.shadedistance.data());
+    if (flush) this->flush(compositor.text_refresh_mode, &area);
     if (out_rect) *out_rect = area;
 }
 
 int TavrelLabel::enterTextDisplayMode(bool text_flag)
 {
     // The save snapshot of a page start belongs to the save format.
-    if (pretext_state < 2 && text_flag && saveon_flag && snapshot_pending) snapshot_pending = false;
-    erase_pending = false;
-    if (display_mode == 1) return 0;
-    if (wait_state & WAIT_EFFECT) {
+    if (text_display.pretext_state < 2 && text_flag && text_display.saveon_flag && text_display.snapshot_pending)
+        text_display.snapshot_pending = false;
+    transition.erase_pending = false;
+    if (waits.display_mode == 1) return 0;
+    if (waits.wait_state & WAIT_EFFECT) {
         // The window's transition runs: this is the command run again.
-        if (doEffect(window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
-        display_mode = 1;
+        if (doEffect(effects.window_effect, true) != RESULT_CONTINUE) return RESULT_WAIT | RESULT_REREAD;
+        waits.display_mode = 1;
         return RESULT_CONTINUE | RESULT_NO_READ;
     }
-    dirty_rect.clear();
-    dirty_rect.add(sentence_font_info.pos);
-    if (effect_dst_surface) refreshSurface(effect_dst_surface->view(), &dirty_rect.bounding_box, text_refresh_mode);
-    int result = setEffect(window_effect, false, true);
+    compositor.dirty_rect.clear();
+    compositor.dirty_rect.add(layers.sentence_font_info.pos);
+    if (compositor.effect_dst_surface)
+        refreshSurface(compositor.effect_dst_surface->view(), &compositor.dirty_rect.bounding_box,
+                       compositor.text_refresh_mode);
+    int result = setEffect(effects.window_effect, false, true);
     // A transition of kind 0 has nothing to run: the window is up at once.
     if (result == RESULT_CONTINUE) {
-        display_mode = 1;
+        waits.display_mode = 1;
         flush(refreshMode());
         return 0;
     }
@@ -184,12 +187,12 @@ int TavrelLabel::enterTextDisplayMode(bool text_flag)
 
 void TavrelLabel::clearCurrentTextBuffer()
 {
-    sentence_font.clear();
-    if (current_text_buffer) current_text_buffer->contents.clear();
-    snapshot_pending = true;
-    chars_since_wait = 0;
+    text_display.sentence_font.clear();
+    if (text_log.current_text_buffer) text_log.current_text_buffer->contents.clear();
+    text_display.snapshot_pending = true;
+    text_display.chars_since_wait = 0;
     clearTextLayer();
-    shelter_text_buffer = current_text_buffer;
+    text_log.shelter_text_buffer = text_log.current_text_buffer;
 }
 
 void TavrelLabel::newPage()
@@ -202,16 +205,16 @@ void TavrelLabel::newPage()
 void TavrelLabel::restoreTextBuffer()
 {
     clearTextLayer();
-    if (!current_text_buffer) return;
-    Fontinfo f = sentence_font;
+    if (!text_log.current_text_buffer) return;
+    Fontinfo f = text_display.sentence_font;
     f.clear();
-    const CBString& contents = current_text_buffer->contents;
+    const CBString& contents = text_log.current_text_buffer->contents;
     const char* p = contents.c_str();
     const char* end = p + contents.size();
     if (p < end) {
         int length = 0;
         uint16_t first = file_encoding->DecodeWithLigatures(p, end, &f, length);
-        if (indent_chars.count(first)) f.indent = f.GlyphAdvance(first);
+        if (text_display.indent_chars.count(first)) f.indent = f.GlyphAdvance(first);
     }
     while (p < end && *p) {
         if (*p == '\n') {
@@ -219,7 +222,7 @@ void TavrelLabel::restoreTextBuffer()
             ++p;
             continue;
         }
-        int n = drawChar(p, end, &f, false, false, SurfaceView(), &text_info);
+        int n = drawChar(p, end, &f, false, false, SurfaceView(), &layers.text_info);
         if (n <= 0) break;
         // A doubled "~" was logged twice and is drawn once.
         p += (*p == '~' && p + 1 < end && p[1] == '~') ? 2 : n;
@@ -228,36 +231,18 @@ void TavrelLabel::restoreTextBuffer()
 
 void TavrelLabel::resetTextDisplay()
 {
-    sentence_font.reset();
-    const int size = sentence_font.base_size;
-    sentence_font.top_x = 21;
-    sentence_font.top_y = 16;
-    sentence_font.area_width = 23 * size;
-    sentence_font.area_height = (size + 2) * 16;
-    sentence_font.pitch_x = 0;
-    sentence_font.pitch_y = 2;
-    sentence_font.wait_time = 20;
-    sentence_font.window_color = Rgb{0x99, 0x99, 0x99};
-    sentence_font.window_is_color = true;
-    indent_chars.clear();
-    break_chars = {' '};
-    erase_text_window = 1;
-    display_mode = 0;
-    erase_pending = false;
-    chars_since_wait = 0;
-    textgosub_state = 0;
-    pretext_state = 0;
-    cursor_shown = false;
-    no_newline = false;
-    snapshot_pending = false;
-    text_wait_state = 0;
+    text_display.reset();
+    transition.reset();
+    waits.display_mode = 0;
+    waits.text_wait_state = 0;
+    interp.textgosub_state = 0;
     freeTextBuffer();
 }
 
 // ---- How text reaches the screen ----
 SurfaceView TavrelLabel::textTargetSurface()
 {
-    return accumulation_surface ? accumulation_surface->view() : SurfaceView();
+    return compositor.accumulation_surface ? compositor.accumulation_surface->view() : SurfaceView();
 }
 
 void TavrelLabel::presentText() { flush(refreshMode()); }
@@ -266,11 +251,11 @@ void TavrelLabel::presentText() { flush(refreshMode()); }
 // only handed to the window.
 void TavrelLabel::presentTextRect(const Rect& rect) { flushDirect(rect, 0); }
 
-void TavrelLabel::markTextDirty(const Rect& rect) { dirty_rect.add(rect); }
+void TavrelLabel::markTextDirty(const Rect& rect) { compositor.dirty_rect.add(rect); }
 
 void TavrelLabel::flushTextWindow()
 {
-    flush(display_mode == 1 ? text_refresh_mode : int(REFRESH_BASE), &sentence_font_info.pos);
+    flush(waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE), &layers.sentence_font_info.pos);
 }
 
-void TavrelLabel::clearTextLayer() { text_info.fill(0, 0, 0, 0); }
+void TavrelLabel::clearTextLayer() { layers.text_info.fill(0, 0, 0, 0); }

@@ -22,12 +22,12 @@ int TavrelLabel::brCommand(const CBString& word)
     if (result) return result;
     int percent = file_encoding->which() == "cp932" ? 100 : 50;
     if (word == "br2") percent = script_h.readIntValue();
-    const int saved = sentence_font.size_override;
-    const int size = percent * sentence_font.base_size / 100;
+    const int saved = text_display.sentence_font.size_override;
+    const int size = percent * text_display.sentence_font.base_size / 100;
     // A size of 0 would read as the base size: the gap is then one line.
-    sentence_font.size_override = size;
-    sentence_font.newLine();
-    sentence_font.size_override = saved;
+    text_display.sentence_font.size_override = size;
+    text_display.sentence_font.newLine();
+    text_display.sentence_font.size_override = saved;
     // Code-page-932 text cannot hold control codes: its log keeps the line
     // feed only, so the pages read back as plain text.
     if (file_encoding->tags_enabled) appendTextBuffer(sizeCode(size) + "\n" + sizeCode(saved));
@@ -59,8 +59,8 @@ int TavrelLabel::gettextCommand(const CBString&)
 {
     Expression destination = script_h.readStrExpr();
     CBString text;
-    if (current_text_buffer) {
-        for (char c : current_text_buffer->contents)
+    if (text_log.current_text_buffer) {
+        for (char c : text_log.current_text_buffer->contents)
             if (c != '\n') text += c;
     }
     destination.mutate(text);
@@ -70,20 +70,20 @@ int TavrelLabel::gettextCommand(const CBString&)
 int TavrelLabel::ispageCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(textgosub_state == 2 ? 1 : 0);
+    destination.mutate(interp.textgosub_state == 2 ? 1 : 0);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::lookbackflushCommand(const CBString&)
 {
-    if (current_text_buffer) {
-        const int pages = static_cast<int>(text_buffer.size());
+    if (text_log.current_text_buffer) {
+        const int pages = static_cast<int>(text_log.text_buffer.size());
         for (int i = 0; i < pages; ++i) {
-            current_text_buffer = current_text_buffer->next;
-            if (i + 1 < pages) current_text_buffer->contents.clear();
+            text_log.current_text_buffer = text_log.current_text_buffer->next;
+            if (i + 1 < pages) text_log.current_text_buffer->contents.clear();
         }
     }
     clearCurrentTextBuffer();
-    start_text_buffer = current_text_buffer;
+    text_log.start_text_buffer = text_log.current_text_buffer;
     return RESULT_CONTINUE;
 }

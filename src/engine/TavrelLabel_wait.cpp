@@ -21,28 +21,15 @@ int shortenedWait(int count)
 void TavrelLabel::resetWaitState()
 {
     removeTimer();
-    wait_state = 0;
-    remaining_time = -1;
-    page_skip_mode = false;
-    ctrl_keys = shift_keys = 0;
-    auto_mode = false;
-    automode_time = 3000;
-    autoclick_time = 0;
-    key_consumed = false;
-    button_result = 0;
-    wait_input = 0;
-    btndown_mode = false;
-    button_down = false;
-    text_wait_state = 0;
-    effect_counter = 0;
-    btnwait_time = 0;
+    waits.reset();
+    capture.btndown_mode = false;
 }
 
 int TavrelLabel::waitCommand(const CBString&)
 {
     int count = script_h.readIntValue();
-    if (skip_mode || page_skip_mode || ctrl_keys) count = shortenedWait(count);
-    skip_to_wait = false;
+    if (waits.skip_mode || waits.page_skip_mode || waits.ctrl_keys) count = shortenedWait(count);
+    waits.skip_to_wait = false;
     startTimer(count);
     return RESULT_WAIT;
 }
@@ -52,41 +39,41 @@ int TavrelLabel::waittimerCommand(const CBString&)
     int count = script_h.readIntValue();
     // Unsigned tick arithmetic, so that a wrapped tick count still gives
     // the right distance.
-    uint32_t elapsed = media::getTicks() - timer_base;
+    uint32_t elapsed = media::getTicks() - waits.timer_base;
     startTimer(static_cast<int>(static_cast<uint32_t>(count) - elapsed));
     return RESULT_WAIT;
 }
 
 int TavrelLabel::delayCommand(const CBString&)
 {
-    if ((wait_state & WAIT_CLICK) == WAIT_CLICK) {
-        wait_state = 0;
+    if ((waits.wait_state & WAIT_CLICK) == WAIT_CLICK) {
+        waits.wait_state = 0;
         script_h.readIntValue();  // the length is read again, and passed over
         return RESULT_CONTINUE;
     }
     int count = script_h.readIntValue();
-    if (skip_mode || skip_to_wait || ctrl_keys) count = 0;
-    key_consumed = false;
-    wait_state = WAIT_CLICK;
+    if (waits.skip_mode || waits.skip_to_wait || waits.ctrl_keys) count = 0;
+    waits.key_consumed = false;
+    waits.wait_state = WAIT_CLICK;
     startTimer(count);
     return RESULT_WAIT | RESULT_REREAD;
 }
 
 int TavrelLabel::clickCommand(const CBString&)
 {
-    if ((wait_state & WAIT_CLICK) == WAIT_CLICK) {
-        wait_state = 0;
+    if ((waits.wait_state & WAIT_CLICK) == WAIT_CLICK) {
+        waits.wait_state = 0;
         return RESULT_CONTINUE;
     }
     setSkipMode(false);
-    key_consumed = false;
-    wait_state = WAIT_CLICK;
+    waits.key_consumed = false;
+    waits.wait_state = WAIT_CLICK;
     return RESULT_WAIT | RESULT_REREAD;
 }
 
 int TavrelLabel::resettimerCommand(const CBString&)
 {
-    timer_base = media::getTicks();
+    waits.timer_base = media::getTicks();
     return RESULT_CONTINUE;
 }
 
@@ -94,9 +81,9 @@ int TavrelLabel::gettimerCommand(const CBString& word)
 {
     Expression destination = script_h.readIntExpr();
     if (word == "getbtntimer")
-        destination.mutate(btnwait_time);
+        destination.mutate(waits.btnwait_time);
     else
-        destination.mutate(static_cast<int>(media::getTicks() - timer_base));
+        destination.mutate(static_cast<int>(media::getTicks() - waits.timer_base));
     return RESULT_CONTINUE;
 }
 
@@ -109,19 +96,19 @@ int TavrelLabel::skipoffCommand(const CBString&)
 int TavrelLabel::isskipCommand(const CBString&)
 {
     Expression destination = script_h.readIntExpr();
-    destination.mutate(auto_mode ? 2 : skip_mode ? 1 : ctrl_keys ? 3 : 0);
+    destination.mutate(waits.auto_mode ? 2 : waits.skip_mode ? 1 : waits.ctrl_keys ? 3 : 0);
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::automode_timeCommand(const CBString&)
 {
-    automode_time = script_h.readIntValue();
+    waits.automode_time = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
 int TavrelLabel::autoclickCommand(const CBString&)
 {
-    autoclick_time = script_h.readIntValue();
+    waits.autoclick_time = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 

@@ -9,10 +9,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-int hinting = 0;
-bool subpixel = false;
-bool lightrender = false;
-
 FT_Library freetype = nullptr;
 
 namespace {
@@ -21,8 +17,9 @@ namespace {
 // size renders from the outline and anti-aliases alike.
 const FT_Int32 load_modes[3] = {FT_LOAD_NO_HINTING, FT_LOAD_TARGET_LIGHT, FT_LOAD_DEFAULT};
 
-FT_Int32 loadFlags()
+FT_Int32 loadFlags(const GlyphRendering& rendering)
 {
+    const int hinting = rendering.hinting;
     int mode = (hinting >= 0 && hinting <= 2) ? hinting : 2;
     return load_modes[mode] | FT_LOAD_NO_BITMAP;
 }
@@ -47,7 +44,7 @@ bool readWholeFile(const CBString& path, std::vector<unsigned char>& out)
 }
 
 // Pixels of a 26.6 value: fractional with subpixel positioning, else floored.
-float fromFixed(FT_Pos value)
+float fromFixed(FT_Pos value, bool subpixel)
 {
     float pixels = static_cast<float>(value) / 64.0f;
     return subpixel ? pixels : std::floor(pixels);
@@ -135,7 +132,15 @@ void Font::open()
 void Font::setFallback(std::unique_ptr<Font> fallback)
 {
     fallback_ = std::move(fallback);
-    if (fallback_ && internals_->size) fallback_->set_size(internals_->size);
+    if (!fallback_) return;
+    fallback_->setRendering(rendering_);
+    if (internals_->size) fallback_->set_size(internals_->size);
+}
+
+void Font::setRendering(const GlyphRendering& rendering)
+{
+    rendering_ = rendering;
+    if (fallback_) fallback_->setRendering(rendering);
 }
 
 void Font::set_size(int pixels)
@@ -175,22 +180,23 @@ Font* Font::faceFor(uint16_t ch)
 
 const Font::GlyphMetrics& Font::metrics(uint16_t ch)
 {
-    const uint64_t key = (uint64_t(internals_->size) << 24) | (uint64_t(ch) << 8) | (uint64_t(hinting & 3) << 1) |
-                         (subpixel ? 1u : 0u);
+    const bool subpixel = rendering_.subpixel;
+    const uint64_t key = (uint64_t(internals_->size) << 24) | (uint64_t(ch) << 8) |
+                         (uint64_t(rendering_.hinting & 3) << 1) | (subpixel ? 1u : 0u);
     auto found = metrics_cache_.find(key);
     if (found != metrics_cache_.end()) return found->second;
 
     GlyphMetrics m;
     FT_Face face = internals_->face;
     FT_Set_Transform(face, nullptr, nullptr);
-    internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags());
+    internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags(rendering_));
     if (internals_->last_error == 0) {
         const FT_Glyph_Metrics& gm = face->glyph->metrics;
-        m.advance = fromFixed(face->glyph->advance.x);
-        m.minx = fromFixed(gm.horiBearingX);
-        m.maxy = fromFixed(gm.horiBearingY);
-        m.maxx = fromFixed(gm.horiBearingX + gm.width);
-        m.miny = fromFixed(gm.horiBearingY - gm.height);
+        m.advance = fromFixed(face->glyph->advance.x, subpixel);
+        m.minx = fromFixed(gm.horiBearingX, subpixel);
+        m.maxy = fromFixed(gm.horiBearingY, subpixel);
+        m.maxx = fromFixed(gm.horiBearingX + gm.width, subpixel);
+        m.miny = fromFixed(gm.horiBearingY - gm.height, subpixel);
     }
     return metrics_cache_.emplace(key, m).first->second;
 }
@@ -217,11 +223,12 @@ glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& b
 
     glyph_bitmap result;
     FT_Face face = internals_->face;
-    FT_Vector delta{subpixel ? static_cast<FT_Pos>(std::lround(x_offset * 64.0f)) : 0, 0};
+    FT_Vector delta{rendering_.subpixel ? static_cast<FT_Pos>(std::lround(x_offset * 64.0f)) : 0, 0};
     FT_Set_Transform(face, nullptr, &delta);
-    internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags());
+    internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags(rendering_));
     if (internals_->last_error != 0) return result;
-    if (FT_Render_Glyph(face->glyph, lightrender ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_NORMAL) != 0) return result;
+    const FT_Render_Mode mode = rendering_.lightrender ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_NORMAL;
+    if (FT_Render_Glyph(face->glyph, mode) != 0) return result;
 
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     result.left = static_cast<float>(face->glyph->bitmap_left);

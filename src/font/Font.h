@@ -10,13 +10,22 @@
 #include <vector>
 
 // One outline face at one pixel size, over FreeType. Every measurement and
-// rendering call loads the glyph with the global hinting mode; the size is
-// a property of the shared face, so callers set it before each use.
+// rendering call loads the glyph with the face's rendering switches; the
+// size is a property of the shared face, so callers set it before each use.
 
-// Global rendering switches, set by the rendering command.
-extern int hinting;        // 0 none, 1 light, 2 full
-extern bool subpixel;      // fractional metrics and pen positions
-extern bool lightrender;   // light anti-aliasing
+// How glyphs are loaded and rendered. The rendering command sets them for
+// every face at once (FontsStruct::setRendering); all off at start.
+struct GlyphRendering {
+    int hinting = 0;           // 0 none, 1 light, 2 full
+    bool subpixel = false;     // fractional metrics and pen positions
+    bool lightrender = false;  // light anti-aliasing
+
+    bool operator==(const GlyphRendering& o) const
+    {
+        return hinting == o.hinting && subpixel == o.subpixel && lightrender == o.lightrender;
+    }
+    bool operator!=(const GlyphRendering& o) const { return !(*this == o); }
+};
 
 // Start and release the FreeType library (the global handle `freetype`).
 // FontInitialise may be called again; it initialises once.
@@ -65,8 +74,13 @@ public:
     glyph_bitmap render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& background, float x_offset);
 
     // A second face for the characters this one lacks (the system fallback
-    // pairs a Latin face with a Japanese one). Owned; sizes follow ours.
+    // pairs a Latin face with a Japanese one). Owned; sizes and rendering
+    // switches follow ours.
     void setFallback(std::unique_ptr<Font> fallback);
+    // The switches for every later measurement and rendering (and the
+    // fallback's). Measurements are cached per switch setting.
+    void setRendering(const GlyphRendering& rendering);
+    const GlyphRendering& rendering() const { return rendering_; }
     // Forgets the measured advances and bearings (benchmarks start cold).
     void clearMetricsCache() { metrics_cache_.clear(); }
 
@@ -84,6 +98,7 @@ private:
     void open();
 
     std::unique_ptr<FontInternals> internals_;
+    GlyphRendering rendering_;
     std::unique_ptr<Font> fallback_;
     std::unordered_map<uint64_t, GlyphMetrics> metrics_cache_;
 };

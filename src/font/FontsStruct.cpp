@@ -150,6 +150,7 @@ Font* FontsStruct::font(int style)
         exitProgram(1);
     }
     face->set_size(INITIAL_FACE_SIZE_PX);
+    face->setRendering(rendering);
     faces[style] = std::move(face);
     return faces[style].get();
 }
@@ -181,4 +182,11 @@ void MapMetrics(int style, const CBString& file)
 {
     if (style < 0 || style >= NUM_FONT_STYLES) return;
     Fonts.metrics_file[style] = file;
+}
+
+void FontsStruct::setRendering(const GlyphRendering& switches)
+{
+    rendering = switches;
+    for (auto& face : faces)
+        if (face) face->setRendering(switches);
 }

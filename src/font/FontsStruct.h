@@ -33,6 +33,12 @@ struct FontsStruct {
     // The script is in code page 932: the stand-in must cover Japanese.
     bool japanese = false;
     bool fallback_announced = false;
+    // The glyph switches of every face, those loaded later included.
+    GlyphRendering rendering;
+
+    // Applies the switches to every loaded face and to the faces loaded
+    // from now on.
+    void setRendering(const GlyphRendering& switches);
 
     ~FontsStruct();
     // The face of a style (0 to 7; others are taken modulo 8).

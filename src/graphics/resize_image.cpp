@@ -8,9 +8,22 @@
 namespace {
 
 // Per column and channel: the sum and count of the vertical window of the
-// current output row. They only grow.
-std::vector<int> pixel_accum;
-std::vector<int> pixel_accum_num;
+// current output row. One pair per smoothing pass: a few kilobytes for a
+// whole image, so each pass owns its own and no call shares state.
+struct Accumulators {
+    std::vector<int> pixel_accum;
+    std::vector<int> pixel_accum_num;
+
+    explicit Accumulators(int row_bytes) : pixel_accum(row_bytes, 0), pixel_accum_num(row_bytes, 0) {}
+
+    void addRow(const unsigned char* row, int bytes, int sign)
+    {
+        for (int i = 0; i < bytes; ++i) {
+            pixel_accum[i] += sign * row[i];
+            pixel_accum_num[i] += sign;
+        }
+    }
+};
 
 int divideSum(int sum, int count)
 {
@@ -22,40 +35,30 @@ int divideSum(int sum, int count)
     }
 }
 
-void addRow(const unsigned char* row, int bytes, int sign)
-{
-    for (int i = 0; i < bytes; ++i) {
-        pixel_accum[i] += sign * row[i];
-        pixel_accum_num[i] += sign;
-    }
-}
-
 // Box average of mx x my pixels around each pixel, never across a cell edge
 // horizontally. Rows of the window that fall outside the image do not count.
 void smoothImage(const unsigned char* src, int sw, int sh, int src_stride, int bpp,
                  unsigned char* tmp, int tmp_stride, int mx, int my, int cell_w)
 {
     const int row_bytes = sw * bpp;
-    if (int(pixel_accum.size()) < row_bytes) {
-        pixel_accum.resize(row_bytes);
-        pixel_accum_num.resize(row_bytes);
-    }
-    std::fill(pixel_accum.begin(), pixel_accum.begin() + row_bytes, 0);
-    std::fill(pixel_accum_num.begin(), pixel_accum_num.begin() + row_bytes, 0);
+    Accumulators window(row_bytes);
+    const std::vector<int>& pixel_accum = window.pixel_accum;
+    const std::vector<int>& pixel_accum_num = window.pixel_accum_num;
 
     const int above = my / 2;            // rows before y in the window
     const int below = my - my / 2 - 1;   // rows after y
     const int left = mx / 2;
     const int right = mx - mx / 2 - 1;
-    for (int r = 0; r <= std::min(below, sh - 1); ++r) addRow(src + std::ptrdiff_t(r) * src_stride, row_bytes, 1);
+    for (int r = 0; r <= std::min(below, sh - 1); ++r)
+        window.addRow(src + std::ptrdiff_t(r) * src_stride, row_bytes, 1);
 
     std::vector<int> tmp_acc(bpp), tmp_acc_num(bpp);
     for (int y = 0; y < sh; ++y) {
         if (y > 0) {
             const int leaving = y - above - 1;
             const int entering = y + below;
-            if (leaving >= 0) addRow(src + std::ptrdiff_t(leaving) * src_stride, row_bytes, -1);
-            if (entering < sh) addRow(src + std::ptrdiff_t(entering) * src_stride, row_bytes, 1);
+            if (leaving >= 0) window.addRow(src + std::ptrdiff_t(leaving) * src_stride, row_bytes, -1);
+            if (entering < sh) window.addRow(src + std::ptrdiff_t(entering) * src_stride, row_bytes, 1);
         }
         unsigned char* out = tmp + std::ptrdiff_t(y) * tmp_stride;
         for (int cell_start = 0; cell_start < sw; cell_start += cell_w) {

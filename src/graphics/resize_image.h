@@ -9,8 +9,8 @@
 // Strides are in bytes, bpp is bytes per pixel (channels are filtered byte by
 // byte). `tmp` must hold sh rows of tmp_stride bytes; it is only written when
 // the image shrinks and bpp >= 3. The bytes of a destination row beyond
-// dw * bpp (up to dst_stride) are set to 0. Main thread only: the smoothing
-// accumulators are shared work buffers.
+// dw * bpp (up to dst_stride) are set to 0. Calls share no state: any
+// thread may resize into buffers of its own.
 void resizeImage(unsigned char* dst, int dw, int dh, int dst_stride, const unsigned char* src,
                  int sw, int sh, int src_stride, int bpp, unsigned char* tmp, int tmp_stride,
                  int num_cells);

@@ -15,19 +15,18 @@ int ScriptParser::qpkCommand(const CBString& word)
     int kind = BaseReader::ARCHIVE_QPK;
     if (word == "qp2") kind = BaseReader::ARCHIVE_QP2;
     else if (word == "qp3") kind = BaseReader::ARCHIVE_QP3;
-    openQpkArchives(script_h.cBR, &archive_path, script_h.keyTable(), kind, qpk_dir);
+    openQpkArchives(script_h.cBR, &archive_path, script_h.keyTable(), kind, interp.qpk_dir);
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::qpkdirCommand(const CBString&)
 {
-    qpk_dir = script_h.readStrValue() + "\\";
+    interp.qpk_dir = script_h.readStrValue() + "\\";
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::soundpressplginCommand(const CBString&)
 {
-    requireDefineMode("soundpressplgin: not in the define section");
     CBString argument = script_h.readStrValue();
     if (script_h.cBR) registerSoundPressPlugin(*script_h.cBR, argument);
     return RESULT_CONTINUE;

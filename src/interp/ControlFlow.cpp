@@ -25,21 +25,22 @@ int ScriptParser::gosubCommand(const CBString&)
 
 int ScriptParser::returnCommand(const CBString&)
 {
-    if (nest_infos.empty() || nest_infos.back().nest_mode == NestInfo::FOR) errorAndExit("return: not in gosub");
-    NestInfo call = nest_infos.back();
-    current_label_info = script_h.getLabelByAddress(call.return_address);
-    current_line = script_h.getLineByAddress(call.return_address, false);
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode == NestInfo::FOR)
+        errorAndExit("return: not in gosub");
+    NestInfo call = interp.nest_infos.back();
+    interp.current_label_info = script_h.getLabelByAddress(call.return_address);
+    interp.current_line = script_h.getLineByAddress(call.return_address, false);
     if (call.nest_mode == NestInfo::TEXT_SUBROUTINE) {
         script_h.setCurrent(call.return_address);
-        string_buffer_restore = call.to;
+        interp.string_buffer_restore = call.to;
     } else if (atStatementEnd(*script_h.getNext())) {
         script_h.setCurrent(call.return_address);
     } else {
-        nest_infos.pop_back();
+        interp.nest_infos.pop_back();
         setCurrentLabel(script_h.readStrValue());
         return RESULT_CONTINUE;
     }
-    nest_infos.pop_back();
+    interp.nest_infos.pop_back();
     return RESULT_CONTINUE;
 }
 
@@ -60,26 +61,26 @@ int ScriptParser::forCommand(const CBString&)
         loop.step = 1;
     }
     int value = loop.loop_var.as_int();
-    break_flag = (loop.step > 0 && loop.to < value) || (loop.step < 0 && value < loop.to);
+    interp.break_flag = (loop.step > 0 && loop.to < value) || (loop.step < 0 && value < loop.to);
     loop.return_address = script_h.getNext();
-    nest_infos.push_back(loop);
+    interp.nest_infos.push_back(loop);
     return RESULT_CONTINUE;
 }
 
 ScriptParser::NestInfo& ScriptParser::topLoop(const char* error)
 {
-    if (nest_infos.empty() || nest_infos.back().nest_mode != NestInfo::FOR) errorAndExit(error);
-    return nest_infos.back();
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode != NestInfo::FOR) errorAndExit(error);
+    return interp.nest_infos.back();
 }
 
 int ScriptParser::nextCommand(const CBString&)
 {
     NestInfo& loop = topLoop("next: not in for loop\n");
-    if (!break_flag) loop.loop_var.mutate(loop.loop_var.as_int() + loop.step);
+    if (!interp.break_flag) loop.loop_var.mutate(loop.loop_var.as_int() + loop.step);
     int value = loop.loop_var.as_int();
-    if (break_flag || (loop.step > 0 && value > loop.to) || (loop.step < 0 && value < loop.to)) {
-        break_flag = false;
-        nest_infos.pop_back();
+    if (interp.break_flag || (loop.step > 0 && value > loop.to) || (loop.step < 0 && value < loop.to)) {
+        interp.break_flag = false;
+        interp.nest_infos.pop_back();
     } else {
         positionAt(loop.return_address);
     }
@@ -92,10 +93,10 @@ int ScriptParser::breakCommand(const CBString&)
     const char* p = script_h.getNext();
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == '*') {
-        nest_infos.pop_back();
+        interp.nest_infos.pop_back();
         setCurrentLabel(script_h.readStrValue());
     } else {
-        break_flag = true;
+        interp.break_flag = true;
     }
     return RESULT_CONTINUE;
 }
@@ -160,7 +161,7 @@ int ScriptParser::ifCommand(const CBString& word)
 
 int ScriptParser::skipCommand(const CBString&)
 {
-    int line = current_label_info.start_line + current_line;
+    int line = interp.current_label_info.start_line + interp.current_line;
     line += script_h.readIntValue();
     positionAt(script_h.getAddressByLine(line));
     return RESULT_CONTINUE;
@@ -176,7 +177,7 @@ int ScriptParser::jumpfCommand(const CBString&)
 
 int ScriptParser::jumpbCommand(const CBString&)
 {
-    if (last_tilde_address) positionAt(last_tilde_address);
+    if (interp.last_tilde_address) positionAt(interp.last_tilde_address);
     return RESULT_CONTINUE;
 }
 
@@ -202,20 +203,20 @@ int ScriptParser::tablegotoCommand(const CBString& word)
 
 int ScriptParser::defsubCommand(const CBString&)
 {
-    user_subroutines.insert(script_h.readBareword());
+    interp.user_subroutines.insert(script_h.readBareword());
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::getparamCommand(const CBString&)
 {
-    if (nest_infos.empty() || nest_infos.back().nest_mode == NestInfo::FOR)
+    if (interp.nest_infos.empty() || interp.nest_infos.back().nest_mode == NestInfo::FOR)
         errorAndExit("getparam: not in a subroutine");
     bool more;
     do {
         int by_reference = script_h.checkPtr();
         Expression dest = script_h.readExpr();
         const char* own_next = script_h.getNext();
-        NestInfo& call = nest_infos.back();
+        NestInfo& call = interp.nest_infos.back();
         script_h.pushCurrent(call.return_address);
         if (by_reference == 'i') {
             dest.mutate(script_h.readIntExpr().var_no());
@@ -238,57 +239,46 @@ int ScriptParser::getparamCommand(const CBString&)
 
 int ScriptParser::textgosubCommand(const CBString&)
 {
-    requireDefineMode("textgosub: not in the define section");
     Expression label = script_h.readStrExpr();
     label.require(Expression::ET_LABEL);
-    textgosub_label = label.as_string();
+    interp.textgosub_label = label.as_string();
     script_h.enableTextgosub(true);
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::pretextgosubCommand(const CBString&)
 {
-    requireDefineMode("pretextgosub: not in the define section");
     Expression label = script_h.readStrExpr();
     label.require(Expression::ET_LABEL);
-    pretextgosub_label = label.as_string();
+    interp.pretextgosub_label = label.as_string();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::loadgosubCommand(const CBString&)
 {
-    requireDefineMode("loadgosub: not in the define section");
     Expression label = script_h.readStrExpr();
     label.require(Expression::ET_LABEL);
-    loadgosub_label = label.as_string();
-    return RESULT_CONTINUE;
-}
-
-int ScriptParser::labellogCommand(const CBString&)
-{
-    requireDefineMode("labellog: not in the define section");
-    labellog_flag = true;
+    interp.loadgosub_label = label.as_string();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::filelogCommand(const CBString&)
 {
-    requireDefineMode("filelog: not in the define section");
-    filelog_flag = true;
+    settings.filelog_flag = true;
     script_h.file_log.read(script_h);
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::kidokuskipCommand(const CBString&)
 {
-    kidokuskip_flag = true;
-    kidokumode_flag = true;
+    settings.kidokuskip_flag = true;
+    settings.kidokumode_flag = true;
     script_h.loadKidokuData();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::kidokumodeCommand(const CBString&)
 {
-    kidokumode_flag = script_h.readIntValue() == 1;
+    settings.kidokumode_flag = script_h.readIntValue() == 1;
     return RESULT_CONTINUE;
 }

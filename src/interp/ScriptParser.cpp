@@ -28,7 +28,7 @@ int ScriptParser::open(const CBString& script_name)
 {
     script_h.cBR = std::make_unique<DirectReader>(&archive_path, script_h.keyTable());
     script_h.cBR->open();
-    script_h.game_identifier = game_identifier_option;
+    script_h.game_identifier = options.game_identifier_option;
     if (script_h.readScript(&archive_path, script_name) != 0) return -1;
     return 0;
 }
@@ -58,7 +58,7 @@ void ScriptParser::printError(const CBString& message, const CBString& detail) c
     int line = script_h.current_script ? script_h.getLineByAddress(script_h.current_script, true) : 0;
     std::fprintf(stderr, "Error at line %d: %s", line, message.c_str());
     if (!detail.empty()) std::fprintf(stderr, "; %s", detail.c_str());
-    std::fprintf(stderr, "\n(*%s line %d)\n", current_label_info.name.c_str(), current_line);
+    std::fprintf(stderr, "\n(*%s line %d)\n", interp.current_label_info.name.c_str(), interp.current_line);
 }
 
 void ScriptParser::errorAndExit(const CBString& message, const CBString& detail) const
@@ -73,19 +73,22 @@ void ScriptParser::errorAndCont(const CBString& message, const CBString& detail)
     printError(message, detail);
 }
 
-void ScriptParser::requireDefineMode(const CBString& message, const CBString& detail) const
+void ScriptParser::refuseOutsideDefine(const CBString& word, CommandPlace place, const char* refusal) const
 {
-    if (current_mode != DEFINE_MODE) errorAndExit(message, detail);
+    if (place == ANYWHERE || interp.current_mode == DEFINE_MODE) return;
+    if (refusal) errorAndExit(refusal);
+    if (place == DEFINE_ONLY_DETAIL) errorAndExit(word, "not in the define section");
+    errorAndExit(word + ": not in the define section");
 }
 
 void ScriptParser::readToken()
 {
     script_h.readToken();
     if (!script_h.isText()) return;
-    string_buffer_offset = 0;
-    if (line_page_mode == 0) return;
+    interp.string_buffer_offset = 0;
+    if (settings.line_page_mode == 0) return;
     // Line-page mode turns every text line into a page (or click) wait.
-    const char wait = line_page_mode == 1 ? '\\' : '@';
+    const char wait = settings.line_page_mode == 1 ? '\\' : '@';
     CBString& token = script_h.string_buffer;
     if (!token.empty() && token.back() == '\n')
         token.insert(token.size() - 1, 1, wait);
@@ -107,7 +110,7 @@ int ScriptParser::parseLine()
 
     bool builtin_forced = first == '_';
     CBString word = builtin_forced ? token.substr(1) : token;
-    if (!builtin_forced && user_subroutines.count(word)) {
+    if (!builtin_forced && interp.user_subroutines.count(word)) {
         gosubReal(word, script_h.getNext());
         return RESULT_CONTINUE;
     }
@@ -118,21 +121,22 @@ int ScriptParser::parseLine()
         std::printf("** executing builtin command '%s' **\n", word.c_str());
         std::fflush(stdout);
     }
-    return (this->*(entry->second))(word);
+    refuseOutsideDefine(word, entry->second.place, entry->second.refusal);
+    return (this->*(entry->second.handler))(word);
 }
 
 void ScriptParser::setCurrentLabel(const CBString& label)
 {
-    current_label_info = script_h.lookupLabel(label);
-    current_line = script_h.getLineByAddress(current_label_info.start_address, false);
-    script_h.setCurrent(current_label_info.start_address);
+    interp.current_label_info = script_h.lookupLabel(label);
+    interp.current_line = script_h.getLineByAddress(interp.current_label_info.start_address, false);
+    script_h.setCurrent(interp.current_label_info.start_address);
 }
 
 void ScriptParser::positionAt(const char* address)
 {
     script_h.setCurrent(address);
-    current_label_info = script_h.getLabelByAddress(address);
-    current_line = script_h.getLineByAddress(address, false);
+    interp.current_label_info = script_h.getLabelByAddress(address);
+    interp.current_line = script_h.getLineByAddress(address, false);
 }
 
 int ScriptParser::getSystemCallNo(const CBString& name) const
@@ -148,22 +152,22 @@ void ScriptParser::gosubReal(const CBString& label, const char* return_address)
     NestInfo call(script_h);
     call.nest_mode = NestInfo::LABEL;
     call.return_address = return_address;
-    nest_infos.push_back(call);
+    interp.nest_infos.push_back(call);
     setCurrentLabel(label);
 }
 
 void ScriptParser::gosubDoTextgosub()
 {
-    int wait_size = script_text::charSize(script_h.string_buffer.c_str() + string_buffer_offset);
-    char after = script_h.readStrBuf(string_buffer_offset + (wait_size > 0 ? wait_size : 1));
+    int wait_size = script_text::charSize(script_h.string_buffer.c_str() + interp.string_buffer_offset);
+    char after = script_h.readStrBuf(interp.string_buffer_offset + (wait_size > 0 ? wait_size : 1));
     if (after == '\n' || after == '\0') {
-        gosubReal(textgosub_label, script_h.getNext());
+        gosubReal(interp.textgosub_label, script_h.getNext());
         return;
     }
-    callTextSubroutine(textgosub_label);
+    callTextSubroutine(interp.textgosub_label);
 }
 
-void ScriptParser::gosubDoPretextgosub() { callTextSubroutine(pretextgosub_label); }
+void ScriptParser::gosubDoPretextgosub() { callTextSubroutine(interp.pretextgosub_label); }
 
 // A call in the middle of a text line: its return re-reads the text token
 // and the display resumes at the saved offset.
@@ -172,51 +176,19 @@ void ScriptParser::callTextSubroutine(const CBString& label)
     NestInfo call(script_h);
     call.nest_mode = NestInfo::TEXT_SUBROUTINE;
     call.return_address = script_h.getCurrent();
-    call.to = string_buffer_offset;
-    nest_infos.push_back(call);
+    call.to = interp.string_buffer_offset;
+    interp.nest_infos.push_back(call);
     setCurrentLabel(label);
 }
 
+// definereset's part of the interpreter: the state (back in the definition
+// section), the settings, the effects, then the label log reloaded.
 void ScriptParser::reset()
 {
-    user_subroutines.clear();
-    qpk_dir.clear();
-    string_buffer_offset = 0;
-    transmode = 2;
-    string_buffer_restore = -1;
-    labellog_flag = filelog_flag = kidokuskip_flag = false;
-    rmode = true;
-    windowback = usewheel = useescspc = mode_wave_demo = mode_saya = mode_ext = zenkakko = false;
-    break_flag = false;
-    humanz = 499;
-    textgosub_label.clear();
-    pretextgosub_label.clear();
-    loadgosub_label.clear();
-    lookback_sp[0] = lookback_sp[1] = -1;
-    lookback_color = RGBColor{0xFF, 0xFF, 0x00};
-    savename = SaveNames();
-    savenumber = 9;
-    sentence_font_settings = SentenceFontSettings();
-    menu_font_settings = MenuFontSettings();
-    default_speed[0] = 40;
-    default_speed[1] = 20;
-    default_speed[2] = 10;
-    shadedistance[0] = shadedistance[1] = 1;
-    max_text_buffer = 17;
-    line_page_mode = 0;
-    clickstr_line = 0;
-    rmenu_entries.clear();
-    effect_blank = 10;
-    effect_cut_flag = false;
-    window_effect.kind = 1;
-    window_effect.duration = 0;
-    window_effect.anim.remove();
-    effect_list.clear();
-    dll_str.clear();
-    dll_ret = 0;
-    nest_infos.clear();
+    interp.reset();
+    settings.reset();
+    effects.reset();
     script_h.label_log.read(script_h);
-    current_mode = DEFINE_MODE;
 }
 
 int ScriptParser::unsupportedCommand(const CBString& word)

@@ -3,6 +3,11 @@
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
 #include "graphics/AnimationInfo.h"
+#include "interp/components/DefineSettings.h"
+#include "interp/components/EffectDefinitions.h"
+#include "interp/components/InterpreterState.h"
+#include "interp/components/StartupOptions.h"
+#include "interp/components/TextLog.h"
 #include "script/Expression.h"
 #include "script/ScriptHandler.h"
 
@@ -20,36 +25,58 @@ enum CommandResult {
     RESULT_REREAD = 16,    // run the same command again after the wait
 };
 
+// Where a command word may run. Definition-only words are refused by the
+// dispatcher after `game`, before their handler runs.
+enum CommandPlace {
+    ANYWHERE = 0,
+    DEFINE_ONLY = 1,         // "<word>: not in the define section" unless the row names another message
+    DEFINE_ONLY_DETAIL = 2,  // the word as the message, "not in the define section" as its detail
+};
+
+// One row of a command table: the handler, where the word may run and, for
+// a few words, the exact refusal message they have always printed.
+template <class Handler>
+struct CommandEntry {
+    Handler handler = nullptr;
+    CommandPlace place = ANYWHERE;
+    const char* refusal = nullptr;  // the whole message when it differs from the word's own
+};
+
 // The interpreter base: owns the script store and the state of the script
-// being run (call stack, modes, settings of the define section), and holds
-// the commands that need no screen. The engine class derives from it and
-// adds a second command table.
+// being run, and holds the commands that need no screen. The engine class
+// derives from it and adds a second command table.
+//
+// Where the named state lives:
+//   current_mode, current_label_info, current_line, string_buffer_offset,
+//   string_buffer_restore, last_tilde_address, break_flag, user_subroutines,
+//   nest_infos, textgosub_label, pretextgosub_label, loadgosub_label,
+//   textgosub_state, qpk_dir, dll_str, dll_ret     -> interp   (InterpreterState)
+//   rmode, windowback, usewheel, useescspc, mode_wave_demo, mode_saya,
+//   mode_ext, zenkakko, humanz, underline, transmode, shadedistance,
+//   default_speed, max_text_buffer, clickstr_line, line_page_mode,
+//   savenumber, savename, default_env_font, sentence_font_settings,
+//   menu_font_settings, lookback_sp, lookback_color, rmenu_entries,
+//   effect_blank, effect_cut_flag, labellog_flag, filelog_flag,
+//   kidokuskip_flag, kidokumode_flag               -> settings (DefineSettings)
+//   registry_file, dll_file, force_button_shortcut_flag, save_path,
+//   game_identifier_option and the other start-up switches
+//                                                  -> options  (StartupOptions)
+//   effect_list, tmp_effect, window_effect         -> effects  (EffectDefinitions)
+//   text_buffer, start_text_buffer, current_text_buffer,
+//   shelter_text_buffer                            -> text_log (TextLog)
+//   script_h, archive_path, debug_level            -> here
 class ScriptParser {
 public:
     using CommandHandler = int (ScriptParser::*)(const CBString& word);
-    using func_lut_t = std::map<CBString, CommandHandler>;
+    using func_lut_t = std::map<CBString, CommandEntry<CommandHandler>>;
 
-    // One entry of the call stack, shared by subroutines, loops and text
-    // subroutines.
-    struct NestInfo {
-        enum { LABEL = 0, FOR = 1, TEXT_SUBROUTINE = 2 };
-        int nest_mode = LABEL;
-        const char* return_address = nullptr;
-        Expression loop_var;
-        int to = 0;  // loop end, or the text offset to resume at
-        int step = 0;
-
-        explicit NestInfo(ScriptHandler& owner) : loop_var(owner) {}
-    };
-
-    // One transition: a defined effect of the define section, the text
-    // window's, or one given in place. For quakes `no` is the amplitude.
-    struct Effect {
-        int no = 0;
-        int kind = 10;
-        int duration = 0;  // ms
-        AnimationInfo anim;  // the mask picture of the mask fades
-    };
+    using NestInfo = ::NestInfo;
+    using Effect = ::Effect;
+    using TextBuffer = TextLog::TextBuffer;
+    using RGBColor = ::RGBColor;
+    using RMenuElt = ::RMenuElt;
+    using SaveNames = ::SaveNames;
+    enum { NORMAL_MODE = InterpreterState::NORMAL_MODE, DEFINE_MODE = InterpreterState::DEFINE_MODE };
 
     ScriptParser();
     virtual ~ScriptParser() = default;
@@ -105,7 +132,6 @@ public:
     int jumpfCommand(const CBString& word);
     int kidokumodeCommand(const CBString& word);
     int kidokuskipCommand(const CBString& word);
-    int labellogCommand(const CBString& word);
     int loadgosubCommand(const CBString& word);
     int nextCommand(const CBString& word);
     int pretextgosubCommand(const CBString& word);
@@ -155,7 +181,9 @@ public:
     int getversionCommand(const CBString& word);
     int shellCommand(const CBString& word);
     // Definition-section settings (ScriptParser_settings.cpp).
-    // mode_extCommand serves automode, linepageCommand serves linepage2.
+    // linepageCommand serves linepage2. The words that only switch a
+    // setting on (or rmode off) share defineSwitchCommand.
+    int defineSwitchCommand(const CBString& word);
     int clickstrCommand(const CBString& word);
     int defaultfontCommand(const CBString& word);
     int defaultspeedCommand(const CBString& word);
@@ -165,11 +193,7 @@ public:
     int maxkaisoupageCommand(const CBString& word);
     int menuselectcolorCommand(const CBString& word);
     int menusetwindowCommand(const CBString& word);
-    int mode_extCommand(const CBString& word);
-    int mode_sayaCommand(const CBString& word);
-    int mode_wave_demoCommand(const CBString& word);
     int numaliasCommand(const CBString& word);
-    int roffCommand(const CBString& word);
     int rubyoffCommand(const CBString& word);
     int rubyonCommand(const CBString& word);
     int savenameCommand(const CBString& word);
@@ -180,11 +204,8 @@ public:
     int transmodeCommand(const CBString& word);
     int underlineCommand(const CBString& word);
     int useescspcCommand(const CBString& word);
-    int usewheelCommand(const CBString& word);
     int versionstrCommand(const CBString& word);
     int watch_varCommand(const CBString& word);
-    int windowbackCommand(const CBString& word);
-    int zenkakkoCommand(const CBString& word);
 
     // The one random generator of the program (Park-Miller, multiplier
     // 48271), shared by rnd, rnd2 and the effects. init_rnd seeds it from
@@ -193,10 +214,6 @@ public:
     static int get_rnd(int low, int high);
     static int32_t rnd_seed;
     // "#RRGGBB" as a colour; anything else is a fatal script error.
-    struct RGBColor {
-        unsigned char r = 0, g = 0, b = 0;
-        bool operator==(const RGBColor& other) const { return r == other.r && g == other.g && b == other.b; }
-    };
     RGBColor readColour(const CBString& text) const;
     // The leading decimal number of text (optional blanks and sign, then
     // digits); 0 when there is none.
@@ -207,10 +224,9 @@ public:
     // ---- end of the arithmetic, string, utility and settings commands ----
 
     // ---- Transition definitions (ScriptParser_effect.cpp) ----
-    // effectCommand also serves windoweffect.
+    // effectCommand also serves windoweffect; effectcut is a switch.
     int effectCommand(const CBString& word);
     int effectblankCommand(const CBString& word);
-    int effectcutCommand(const CBString& word);
     // Reads "kind [, duration [, mask image]]" into effect; answers how many
     // of the three were given. With the duration but no mask the mask
     // record is emptied; a lone kind outside 0..255 becomes 0.
@@ -220,145 +236,34 @@ public:
     // program); anything else is tmp_effect. `init` empties tmp_effect's
     // mask first (a command's first run; re-runs keep the loaded mask).
     Effect& parseEffect(bool init);
-    std::vector<Effect> effect_list;  // in definition order; first match wins
-    Effect tmp_effect;
-    Effect window_effect;
     // ---- end of the transition definitions ----
 
     ScriptHandler script_h;
     DirPaths archive_path;
-    CBString game_identifier_option;
     int debug_level = 0;
 
-    // Interpreter state.
-    enum { NORMAL_MODE = 0, DEFINE_MODE = 1 };
-    int current_mode = DEFINE_MODE;
-    ScriptHandler::LabelInfo current_label_info;
-    int current_line = 0;
-    int string_buffer_offset = 0;
-    const char* last_tilde_address = nullptr;
-    bool break_flag = false;
-    std::set<CBString> user_subroutines;
-    std::vector<NestInfo> nest_infos;
-    CBString textgosub_label;
-    CBString pretextgosub_label;
-    CBString loadgosub_label;
-    int string_buffer_restore = -1;
-
-    // Read-state and log switches.
-    bool labellog_flag = false;
-    bool filelog_flag = false;
-    bool kidokuskip_flag = false;
-    bool kidokumode_flag = false;
-
-    // The folder prefix of the QPK archives ("" or a name ending in "\\").
-    CBString qpk_dir;
-
-    // Define-section settings read by the interpreter itself.
-    int line_page_mode = 0;  // 1: "\\" after each text line, 2: "@"
-
-    // ---- Settings of the definition section and results of utility commands ----
-    // Each keeps its value until the next definereset (reset() restores
-    // the defaults). Those that belong to the text window, the menus and
-    // the saves are plain values here until those parts adopt them.
-    bool rmode = true;           // right click and Esc may open the system menu
-    bool windowback = false;     // text window drawn behind the sprites
-    bool usewheel = false;
-    bool useescspc = false;
-    bool mode_wave_demo = false; // sound effects also play while skipping
-    bool mode_saya = false;
-    bool mode_ext = false;       // the auto-mode key works
-    bool zenkakko = false;       // the full-width bracket also opens a line tag
-    int humanz = 499;            // sprites above it are drawn behind the characters
-    int underline = 479;         // screen pixels; set from the screen height when the window opens
-    int transmode = 2;           // default transparency of untagged images (2: left-up)
-    int shadedistance[2] = {1, 1};
-    int default_speed[3] = {40, 20, 10};  // ms per character of the speed classes
-    int max_text_buffer = 17;    // pages of the text log
-    int clickstr_line = 0;       // page wait after this many lines at click characters
-    int savenumber = 9;
-    struct SaveNames {
-        CBString save = "Save";
-        CBString load = "Load";
-        CBString slot = "Slot";
-    } savename;
-    CBString default_env_font;   // kept with the environment data only
-
-    // Colours and metrics of the main text window and the menu font, until
-    // the text layout takes them over.
-    struct SentenceFontSettings {
-        RGBColor select_on_color{0xFF, 0xFF, 0xFF};
-        RGBColor select_off_color{0xAA, 0xAA, 0xAA};
-    } sentence_font_settings;
-    struct MenuFontSettings {
-        RGBColor select_on_color{0xFF, 0xFF, 0xFF};
-        RGBColor select_off_color{0xAA, 0xAA, 0xAA};
-        RGBColor nofile_color{0x55, 0x55, 0x99};
-        RGBColor window_color{0xCC, 0xCC, 0xCC};
-        int base_size = 26;
-        int size_override = 0;
-        int top_x = 0, top_y = 16;
-        int area_width = 832, area_height = 23;
-        int pitch_x = 0, pitch_y = 0;
-        bool bold = true;
-        bool shadow = true;
-    } menu_font_settings;
-    // The text log's highlight (system menu).
-    int lookback_sp[2] = {-1, -1};
-    RGBColor lookback_color{0xFF, 0xFF, 0x00};
-    // The right-click menu: label and system call number of each entry.
-    struct RMenuElt {
-        CBString label;
-        int system_call_no = -1;
-    };
-    std::vector<RMenuElt> rmenu_entries;
-    int effect_blank = 10;
-    bool effect_cut_flag = false;
-
-    // Start-up settings the commands read (command line, "tvl.cfg").
-    CBString registry_file = "registry.txt";
-    CBString dll_file = "dll.txt";
-    bool force_button_shortcut_flag = false;  // useescspc and getenter do nothing
-    // The results of the last exec_dll, read by getret.
-    CBString dll_str;
-    int dll_ret = 0;
-    // ---- end of the settings ----
+    // The state, by owner (see the map above the class).
+    InterpreterState interp;
+    DefineSettings settings;
+    StartupOptions options;
+    EffectDefinitions effects;
+    TextLog text_log;
 
     // ---- The text log: a ring of pages (ScriptParser_textlog.cpp) ----
-    // One page of the log: the text as it was drawn, in the script's
-    // encoding, with the control codes applied, LF at each line end and
-    // every "~" doubled.
-    struct TextBuffer {
-        TextBuffer* next = nullptr;
-        TextBuffer* previous = nullptr;
-        CBString contents;
-    };
     // Builds the ring of max_text_buffer pages (at least 1), all empty, with
     // the oldest and current page at the first one. `game` calls it.
-    void allocateTextBuffer();
-    // Frees the ring; nothing is logged until the next allocation.
-    void freeTextBuffer();
-    // The page `steps` back from the current one, never past the oldest;
-    // whether all the steps could be taken goes to *complete.
-    TextBuffer* textBufferBack(int steps, bool* complete) const;
-    // Appends bytes to the current page, when there is a log.
-    void appendTextBuffer(const CBString& bytes);
-    void appendTextBuffer(char byte) { appendTextBuffer(CBString(1, byte)); }
-    // Moves to the next page when the current one holds text, dropping the
-    // oldest page when the ring is full. False when nothing moved.
-    bool advanceTextBuffer();
-    std::vector<TextBuffer> text_buffer;
-    TextBuffer* start_text_buffer = nullptr;
-    TextBuffer* current_text_buffer = nullptr;
-    TextBuffer* shelter_text_buffer = nullptr;
-    // Which wait called the text subroutine last: 1 a click wait inside a
-    // line, 4 a click wait at a line end, 2 a page wait.
-    int textgosub_state = 0;
+    void allocateTextBuffer() { text_log.allocate(settings.max_text_buffer); }
+    void freeTextBuffer() { text_log.free(); }
+    TextBuffer* textBufferBack(int steps, bool* complete) const { return text_log.back(steps, complete); }
+    void appendTextBuffer(const CBString& bytes) { text_log.append(bytes); }
+    void appendTextBuffer(char byte) { text_log.append(CBString(1, byte)); }
+    bool advanceTextBuffer() { return text_log.advance(); }
     // ---- end of the text log ----
 
 protected:
-    // Stops the program when a definition-only command runs after `game`.
-    void requireDefineMode(const CBString& message, const CBString& detail = CBString()) const;
+    // Stops the program when a definition-only word runs after `game`, with
+    // the message its table row gives.
+    void refuseOutsideDefine(const CBString& word, CommandPlace place, const char* refusal) const;
 
 private:
     void printError(const CBString& message, const CBString& detail) const;

@@ -250,7 +250,6 @@ int ScriptParser::timeCommand(const CBString&)
 
 int ScriptParser::dimCommand(const CBString&)
 {
-    requireDefineMode("dim: not in the define section");
     script_h.declareDim();
     return RESULT_CONTINUE;
 }

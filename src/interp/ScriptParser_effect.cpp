@@ -21,29 +21,20 @@ constexpr int LAST_EFFECT_NO = 255;
 int ScriptParser::effectCommand(const CBString& word)
 {
     if (word == "windoweffect") {
-        readEffect(window_effect);
+        readEffect(effects.window_effect);
         return RESULT_CONTINUE;
     }
-    requireDefineMode("effect: not in the define section");
     Effect effect;
     effect.no = script_h.readIntValue();
     if (effect.no < FIRST_EFFECT_NO || effect.no > LAST_EFFECT_NO) errorAndExit("Effect No. is out of range");
     readEffect(effect);
-    effect_list.push_back(effect);
+    effects.effect_list.push_back(effect);
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::effectblankCommand(const CBString&)
 {
-    requireDefineMode("effectblank: not in the define section");
-    effect_blank = script_h.readIntValue();
-    return RESULT_CONTINUE;
-}
-
-int ScriptParser::effectcutCommand(const CBString&)
-{
-    requireDefineMode("effectcut: not in the define section.");
-    effect_cut_flag = true;
+    settings.effect_blank = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
@@ -69,12 +60,12 @@ int ScriptParser::readEffect(Effect& effect)
 
 ScriptParser::Effect& ScriptParser::parseEffect(bool init)
 {
-    if (init) tmp_effect.anim.remove();
-    const int count = readEffect(tmp_effect);
-    if (count > 1 || tmp_effect.kind < FIRST_EFFECT_NO) return tmp_effect;
-    for (Effect& defined : effect_list) {
-        if (defined.no == tmp_effect.kind) return defined;
+    if (init) effects.tmp_effect.anim.remove();
+    const int count = readEffect(effects.tmp_effect);
+    if (count > 1 || effects.tmp_effect.kind < FIRST_EFFECT_NO) return effects.tmp_effect;
+    for (Effect& defined : effects.effect_list) {
+        if (defined.no == effects.tmp_effect.kind) return defined;
     }
-    std::fprintf(stderr, "Effect No. %d is not found.\n", tmp_effect.kind);
+    std::fprintf(stderr, "Effect No. %d is not found.\n", effects.tmp_effect.kind);
     exitProgram(-1);
 }

@@ -8,6 +8,7 @@
 #include "common/Coordinates.h"
 
 #include <cstdint>
+#include <map>
 
 namespace {
 
@@ -41,24 +42,39 @@ ScriptParser::RGBColor ScriptParser::readColour(const CBString& text) const
 
 // ---- Switches ----
 
-int ScriptParser::roffCommand(const CBString&)
+namespace {
+
+// The words that only turn one setting on (roff: rmode off). useescspc is
+// not among them: the start-up switch can forbid it.
+struct SwitchRow {
+    bool DefineSettings::*setting;
+    bool value;
+};
+
+const std::map<CBString, SwitchRow>& switchTable()
 {
-    requireDefineMode("roff: not in the define section");
-    rmode = false;
-    return RESULT_CONTINUE;
+    static const std::map<CBString, SwitchRow> table = {
+        {"automode", {&DefineSettings::mode_ext, true}},
+        {"effectcut", {&DefineSettings::effect_cut_flag, true}},
+        {"labellog", {&DefineSettings::labellog_flag, true}},
+        {"mode_ext", {&DefineSettings::mode_ext, true}},
+        {"mode_saya", {&DefineSettings::mode_saya, true}},
+        {"mode_wave_demo", {&DefineSettings::mode_wave_demo, true}},
+        {"roff", {&DefineSettings::rmode, false}},
+        {"usewheel", {&DefineSettings::usewheel, true}},
+        {"windowback", {&DefineSettings::windowback, true}},
+        {"zenkakko", {&DefineSettings::zenkakko, true}},
+    };
+    return table;
 }
 
-int ScriptParser::windowbackCommand(const CBString& word)
-{
-    requireDefineMode(word, "not in the define section");
-    windowback = true;
-    return RESULT_CONTINUE;
-}
+}  // namespace
 
-int ScriptParser::usewheelCommand(const CBString&)
+int ScriptParser::defineSwitchCommand(const CBString& word)
 {
-    requireDefineMode("usewheel: not in the define section");
-    usewheel = true;
+    const auto& table = switchTable();
+    auto row = table.find(word);
+    if (row != table.end()) settings.*(row->second.setting) = row->second.value;
     return RESULT_CONTINUE;
 }
 
@@ -66,37 +82,7 @@ int ScriptParser::usewheelCommand(const CBString&)
 // script.
 int ScriptParser::useescspcCommand(const CBString&)
 {
-    requireDefineMode("useescspc: not in the define section");
-    if (!force_button_shortcut_flag) useescspc = true;
-    return RESULT_CONTINUE;
-}
-
-int ScriptParser::mode_wave_demoCommand(const CBString&)
-{
-    requireDefineMode("mode_wave_demo: not in the define section");
-    mode_wave_demo = true;
-    return RESULT_CONTINUE;
-}
-
-int ScriptParser::mode_sayaCommand(const CBString&)
-{
-    requireDefineMode("mode_saya: not in the define section");
-    mode_saya = true;
-    return RESULT_CONTINUE;
-}
-
-// Also `automode`, whose message names mode_ext.
-int ScriptParser::mode_extCommand(const CBString&)
-{
-    requireDefineMode("mode_ext: not in the define section");
-    mode_ext = true;
-    return RESULT_CONTINUE;
-}
-
-int ScriptParser::zenkakkoCommand(const CBString& word)
-{
-    requireDefineMode(word, "not in the define section");
-    zenkakko = true;
+    if (!options.force_button_shortcut_flag) settings.useescspc = true;
     return RESULT_CONTINUE;
 }
 
@@ -104,53 +90,49 @@ int ScriptParser::zenkakkoCommand(const CBString& word)
 
 int ScriptParser::humanzCommand(const CBString&)
 {
-    humanz = script_h.readIntValue();
+    settings.humanz = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
 // The baseline is given in script coordinates and kept in screen pixels.
 int ScriptParser::underlineCommand(const CBString&)
 {
-    requireDefineMode("underline: not in the define section");
     int64_t y = script_h.readIntValue();
     int64_t divisor = screen_ratio2 != 0 ? screen_ratio2 : 1;
-    underline = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(y * screen_ratio1 / divisor)));
+    settings.underline =
+        static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(y * screen_ratio1 / divisor)));
     return RESULT_CONTINUE;
 }
 
 // Any word other than the four leaves the mode as it was.
 int ScriptParser::transmodeCommand(const CBString&)
 {
-    requireDefineMode("transmode: not in the define section");
     CBString mode = script_h.readStrValue();
-    if (mode == "leftup") transmode = 2;
-    else if (mode == "copy") transmode = 3;
-    else if (mode == "alpha") transmode = 1;
-    else if (mode == "rightup") transmode = 7;
+    if (mode == "leftup") settings.transmode = 2;
+    else if (mode == "copy") settings.transmode = 3;
+    else if (mode == "alpha") settings.transmode = 1;
+    else if (mode == "rightup") settings.transmode = 7;
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::shadedistanceCommand(const CBString&)
 {
-    requireDefineMode("shadedistance: not in the define section");
-    shadedistance[0] = script_h.readIntValue();
-    shadedistance[1] = script_h.readIntValue();
+    settings.shadedistance[0] = script_h.readIntValue();
+    settings.shadedistance[1] = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::defaultspeedCommand(const CBString&)
 {
-    requireDefineMode("defaultspeed: not in the define section");
-    for (int& speed : default_speed) speed = script_h.readIntValue();
+    for (int& speed : settings.default_speed) speed = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
 // The page count is bounded: the log ring is allocated from it.
 int ScriptParser::maxkaisoupageCommand(const CBString&)
 {
-    requireDefineMode("maxkaisoupage: not in the define section");
     int pages = script_h.readIntValue();
-    max_text_buffer = pages < 1 ? 1 : (pages > MAX_TEXT_LOG_PAGES ? MAX_TEXT_LOG_PAGES : pages);
+    settings.max_text_buffer = pages < 1 ? 1 : (pages > MAX_TEXT_LOG_PAGES ? MAX_TEXT_LOG_PAGES : pages);
     return RESULT_CONTINUE;
 }
 
@@ -159,7 +141,7 @@ int ScriptParser::maxkaisoupageCommand(const CBString&)
 int ScriptParser::clickstrCommand(const CBString&)
 {
     script_h.setClickstr(script_h.readStrValue());
-    clickstr_line = script_h.readIntValue();
+    settings.clickstr_line = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
@@ -167,12 +149,11 @@ int ScriptParser::clickstrCommand(const CBString&)
 // and a page wait at click characters after n lines.
 int ScriptParser::linepageCommand(const CBString& word)
 {
-    requireDefineMode("linepage: not in the define section");
     if (word == "linepage2") {
-        line_page_mode = 2;
-        clickstr_line = script_h.readIntValue();
+        settings.line_page_mode = 2;
+        settings.clickstr_line = script_h.readIntValue();
     } else {
-        line_page_mode = 1;
+        settings.line_page_mode = 1;
     }
     script_h.setLinepage(true);
     return RESULT_CONTINUE;
@@ -182,30 +163,30 @@ int ScriptParser::linepageCommand(const CBString& word)
 
 int ScriptParser::savenumberCommand(const CBString&)
 {
-    savenumber = script_h.readIntValue();
+    settings.savenumber = script_h.readIntValue();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::savenameCommand(const CBString&)
 {
-    savename.save = script_h.readStrValue();
-    savename.load = script_h.readStrValue();
-    savename.slot = script_h.readStrValue();
+    settings.savename.save = script_h.readStrValue();
+    settings.savename.load = script_h.readStrValue();
+    settings.savename.slot = script_h.readStrValue();
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::selectcolorCommand(const CBString&)
 {
-    sentence_font_settings.select_on_color = readColour(script_h.readStrValue());
-    sentence_font_settings.select_off_color = readColour(script_h.readStrValue());
+    settings.sentence_font_settings.select_on_color = readColour(script_h.readStrValue());
+    settings.sentence_font_settings.select_off_color = readColour(script_h.readStrValue());
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::menuselectcolorCommand(const CBString&)
 {
-    menu_font_settings.select_on_color = readColour(script_h.readStrValue());
-    menu_font_settings.select_off_color = readColour(script_h.readStrValue());
-    menu_font_settings.nofile_color = readColour(script_h.readStrValue());
+    settings.menu_font_settings.select_on_color = readColour(script_h.readStrValue());
+    settings.menu_font_settings.select_off_color = readColour(script_h.readStrValue());
+    settings.menu_font_settings.nofile_color = readColour(script_h.readStrValue());
     return RESULT_CONTINUE;
 }
 
@@ -213,21 +194,20 @@ int ScriptParser::menusetwindowCommand(const CBString&)
 {
     int size_x = script_h.readIntValue();
     int size_y = script_h.readIntValue();
-    menu_font_settings.base_size = size_x > size_y ? size_x : size_y;
-    menu_font_settings.size_override = 0;
-    menu_font_settings.pitch_x = script_h.readIntValue();
-    menu_font_settings.pitch_y = script_h.readIntValue();
-    menu_font_settings.bold = script_h.readIntValue() != 0;
-    menu_font_settings.shadow = script_h.readIntValue() != 0;
+    settings.menu_font_settings.base_size = size_x > size_y ? size_x : size_y;
+    settings.menu_font_settings.size_override = 0;
+    settings.menu_font_settings.pitch_x = script_h.readIntValue();
+    settings.menu_font_settings.pitch_y = script_h.readIntValue();
+    settings.menu_font_settings.bold = script_h.readIntValue() != 0;
+    settings.menu_font_settings.shadow = script_h.readIntValue() != 0;
     CBString colour = script_h.hasMoreArgs() ? script_h.readStrValue() : CBString();
-    menu_font_settings.window_color = colour.empty() ? RGBColor{0x99, 0x99, 0x99} : readColour(colour);
+    settings.menu_font_settings.window_color = colour.empty() ? RGBColor{0x99, 0x99, 0x99} : readColour(colour);
     return RESULT_CONTINUE;
 }
 
 int ScriptParser::defaultfontCommand(const CBString&)
 {
-    requireDefineMode("defaultfont: not in the define section");
-    default_env_font = script_h.readStrValue();
+    settings.default_env_font = script_h.readStrValue();
     return RESULT_CONTINUE;
 }
 
@@ -237,7 +217,6 @@ int ScriptParser::defaultfontCommand(const CBString&)
 // runs on this engine, whatever value it gave.
 int ScriptParser::numaliasCommand(const CBString&)
 {
-    requireDefineMode("numalias: not in the define section");
     CBString name = toLowerAscii(script_h.readStrValue());
     int value = script_h.readIntValue();
     if (!script_h.isUtf8File() && name == "tavrel") value = 1;
@@ -248,7 +227,6 @@ int ScriptParser::numaliasCommand(const CBString&)
 
 int ScriptParser::straliasCommand(const CBString&)
 {
-    requireDefineMode("stralias: not in the define section");
     CBString name = script_h.readStrValue();
     CBString text = script_h.readStrValue();
     script_h.checkalias(name);
@@ -258,7 +236,6 @@ int ScriptParser::straliasCommand(const CBString&)
 
 int ScriptParser::intlimitCommand(const CBString&)
 {
-    requireDefineMode("intlimit: not in the define section");
     int no = script_h.readIntValue();
     int low = script_h.readIntValue();
     int high = script_h.readIntValue();
@@ -271,7 +248,6 @@ int ScriptParser::intlimitCommand(const CBString&)
 
 int ScriptParser::watch_varCommand(const CBString& word)
 {
-    requireDefineMode("watch_var: not in the define section");
     Expression variable = script_h.readExpr();
     if (script_h.hasMoreArgs()) {
         errorAndCont("Too many arguments to " + word);

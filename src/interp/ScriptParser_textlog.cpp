@@ -1,11 +1,11 @@
 // The text log ring: pages linked both ways, the oldest dropped when the
 // ring is full.
 
-#include "interp/ScriptParser.h"
+#include "interp/components/TextLog.h"
 
-void ScriptParser::allocateTextBuffer()
+void TextLog::allocate(int pages)
 {
-    const int pages = max_text_buffer > 0 ? max_text_buffer : 1;
+    if (pages < 1) pages = 1;
     text_buffer.assign(static_cast<size_t>(pages), TextBuffer());
     for (int i = 0; i < pages; ++i) {
         text_buffer[i].next = &text_buffer[(i + 1) % pages];
@@ -14,13 +14,13 @@ void ScriptParser::allocateTextBuffer()
     start_text_buffer = current_text_buffer = shelter_text_buffer = &text_buffer[0];
 }
 
-void ScriptParser::freeTextBuffer()
+void TextLog::free()
 {
     start_text_buffer = current_text_buffer = shelter_text_buffer = nullptr;
     text_buffer.clear();
 }
 
-ScriptParser::TextBuffer* ScriptParser::textBufferBack(int steps, bool* complete) const
+TextLog::TextBuffer* TextLog::back(int steps, bool* complete) const
 {
     TextBuffer* page = current_text_buffer;
     int taken = 0;
@@ -32,12 +32,12 @@ ScriptParser::TextBuffer* ScriptParser::textBufferBack(int steps, bool* complete
     return page;
 }
 
-void ScriptParser::appendTextBuffer(const CBString& bytes)
+void TextLog::append(const CBString& bytes)
 {
     if (current_text_buffer) current_text_buffer->contents += bytes;
 }
 
-bool ScriptParser::advanceTextBuffer()
+bool TextLog::advance()
 {
     if (!current_text_buffer || current_text_buffer->contents.empty()) return false;
     current_text_buffer = current_text_buffer->next;

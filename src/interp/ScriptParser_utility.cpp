@@ -77,7 +77,7 @@ int ScriptParser::getregCommand(const CBString&)
     CBString section = script_h.readStrValue();
     CBString key = script_h.readStrValue();
 
-    FILE* file = openDataFile(archive_path, registry_file);
+    FILE* file = openDataFile(archive_path, options.registry_file);
     if (!file) return RESULT_CONTINUE;
     const CBString header = "[" + section + "]";
     CBString line;
@@ -107,18 +107,18 @@ int ScriptParser::exec_dllCommand(const CBString&)
     CBString text = script_h.readStrValue();
     const CBString header = "[" + text.substr(0, text.find('/')) + "]";
 
-    FILE* file = openDataFile(archive_path, dll_file);
+    FILE* file = openDataFile(archive_path, options.dll_file);
     if (!file) return RESULT_CONTINUE;
     CBString line;
     bool found = false;
     while (!found && readLine(file, line)) found = trim(line) == header;
     if (!found) {
-        std::fprintf(stderr, "The DLL is not found in %s.\n", dll_file.c_str());
+        std::fprintf(stderr, "The DLL is not found in %s.\n", options.dll_file.c_str());
         std::fclose(file);
         return RESULT_CONTINUE;
     }
-    dll_str.clear();
-    dll_ret = 0;
+    interp.dll_str.clear();
+    interp.dll_ret = 0;
     while (readLine(file, line)) {
         CBString entry = trimStart(line);
         if (!entry.empty() && entry[0] == '[') break;
@@ -129,9 +129,9 @@ int ScriptParser::exec_dllCommand(const CBString&)
         if (name == "str") {
             if (!value.empty() && value.front() == '"') value.erase(0, 1);
             if (!value.empty() && value.back() == '"') value.pop_back();
-            dll_str = value;
+            interp.dll_str = value;
         } else if (name == "ret") {
-            dll_ret = leadingInteger(value);
+            interp.dll_ret = leadingInteger(value);
         }
     }
     std::fclose(file);
@@ -141,8 +141,8 @@ int ScriptParser::exec_dllCommand(const CBString&)
 int ScriptParser::getretCommand(const CBString&)
 {
     Expression destination = script_h.readExpr();
-    if (destination.is_textual()) destination.mutate(dll_str);
-    else destination.mutate(dll_ret);
+    if (destination.is_textual()) destination.mutate(interp.dll_str);
+    else destination.mutate(interp.dll_ret);
     return RESULT_CONTINUE;
 }
 

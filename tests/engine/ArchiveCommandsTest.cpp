@@ -61,7 +61,7 @@ TEST(ArchiveCommands, QpkDirectoryPrefixAndKinds)
     runner.dir().write("game/data/arc.qpk", archiveBytes(BaseReader::ARCHIVE_QP2, "m.txt", "member"));
     ScriptRun result = runner.run("*define\nqpkdir \"data\"\nqp2\ngame\n*start\nend\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.engine->qpk_dir, "data\\");
+    EXPECT_EQ(result.engine->interp.qpk_dir, "data\\");
     EXPECT_EQ(result.engine->script_h.cBR->getArchiveName(), "qpk");
     EXPECT_EQ(readThroughEngine(*result.engine, "m.txt"), "member");
 }

@@ -164,11 +164,25 @@ TEST(CommandTables, HoldEveryWordOnceWithAHandler)
     const auto& base = ScriptParser::commandTable();
     const auto& engine = TavrelLabel::commandTable();
     EXPECT_EQ(base.size() + engine.size(), 337u);
-    for (const auto& [word, handler] : base) {
+    for (const auto& [word, row] : base) {
         EXPECT_EQ(engine.count(word), 0u) << word << " is in both tables";
-        EXPECT_NE(handler, nullptr) << word;
+        EXPECT_NE(row.handler, nullptr) << word;
     }
-    for (const auto& [word, handler] : engine) EXPECT_NE(handler, nullptr) << word;
+    for (const auto& [word, row] : engine) EXPECT_NE(row.handler, nullptr) << word;
+}
+
+// A refusal message of its own only makes sense on a definition-only row.
+TEST(CommandTables, RefusalMessagesBelongToDefinitionOnlyWords)
+{
+    auto check = [](const auto& table) {
+        for (const auto& [word, row] : table) {
+            if (row.refusal) {
+                EXPECT_EQ(row.place, DEFINE_ONLY) << word;
+            }
+        }
+    };
+    check(ScriptParser::commandTable());
+    check(TavrelLabel::commandTable());
 }
 
 }  // namespace

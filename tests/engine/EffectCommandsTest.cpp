@@ -9,7 +9,7 @@ TEST(EffectDefinitions, AreKeptInOrderWithTheirKindDurationAndMask)
         "*define\neffect 5,10,500\neffect 6,15,800,\"mask.png\"\neffect 7,2\neffect 5,3,100\n"
         "effectblank 30\neffectcut\ngame\n*start\nend\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto& list = result.engine->effect_list;
+    const auto& list = result.engine->effects.effect_list;
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].no, 5);
     EXPECT_EQ(list[0].kind, 10);
@@ -22,8 +22,8 @@ TEST(EffectDefinitions, AreKeptInOrderWithTheirKindDurationAndMask)
     EXPECT_EQ(list[2].kind, 2);
     EXPECT_EQ(list[2].duration, 0);
     EXPECT_EQ(list[3].no, 5);
-    EXPECT_EQ(result.engine->effect_blank, 30);
-    EXPECT_TRUE(result.engine->effect_cut_flag);
+    EXPECT_EQ(result.engine->settings.effect_blank, 30);
+    EXPECT_TRUE(result.engine->settings.effect_cut_flag);
     EXPECT_EQ(result.err, "");
 }
 
@@ -33,7 +33,7 @@ TEST(EffectDefinitions, WindowEffectIsReadAnywhereAndAnOutOfRangeLoneKindBecomes
     ScriptRun result = runner.run("*define\ngame\n*start\nwindoweffect 10,700,\"m.png\"\nwindoweffect 300\nend\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "Effect 300 out of range: using 0.\n");
-    const auto& effect = result.engine->window_effect;
+    const auto& effect = result.engine->effects.window_effect;
     EXPECT_EQ(effect.kind, 0);
     // The lone kind leaves the duration and mask of the earlier statement.
     EXPECT_EQ(effect.duration, 700);
@@ -41,10 +41,10 @@ TEST(EffectDefinitions, WindowEffectIsReadAnywhereAndAnOutOfRangeLoneKindBecomes
 
     ScriptRun second = runner.run("*define\ngame\n*start\nwindoweffect 10,100,\"m.png\"\nwindoweffect 18,250\nend\n");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.engine->window_effect.kind, 18);
-    EXPECT_EQ(second.engine->window_effect.duration, 250);
+    EXPECT_EQ(second.engine->effects.window_effect.kind, 18);
+    EXPECT_EQ(second.engine->effects.window_effect.duration, 250);
     // A duration without a mask empties the mask record.
-    EXPECT_TRUE(second.engine->window_effect.anim.image_name.empty());
+    EXPECT_TRUE(second.engine->effects.window_effect.anim.image_name.empty());
 }
 
 TEST(EffectDefinitions, TheWindowTransitionStartsInstant)
@@ -52,9 +52,9 @@ TEST(EffectDefinitions, TheWindowTransitionStartsInstant)
     ScriptRunner runner;
     ScriptRun result = runner.run("*define\ngame\n*start\nend\n");
     ASSERT_EQ(result.status, 0);
-    EXPECT_EQ(result.engine->window_effect.kind, 1);
-    EXPECT_EQ(result.engine->window_effect.duration, 0);
-    EXPECT_TRUE(result.engine->effect_list.empty());
+    EXPECT_EQ(result.engine->effects.window_effect.kind, 1);
+    EXPECT_EQ(result.engine->effects.window_effect.duration, 0);
+    EXPECT_TRUE(result.engine->effects.effect_list.empty());
 }
 
 struct RefusedEffect {
@@ -70,7 +70,7 @@ TEST_P(RefusedEffects, StopTheScript)
     ScriptRun result = runner.run(GetParam().script);
     EXPECT_EQ(result.status, -1);
     EXPECT_EQ(result.err, GetParam().error);
-    EXPECT_TRUE(result.engine->effect_list.empty());
+    EXPECT_TRUE(result.engine->effects.effect_list.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

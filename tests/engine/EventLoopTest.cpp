@@ -125,7 +125,7 @@ TEST(EventLoop, CtrlEndsClickWaitAndCountsAsSkipping)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(lineValue(run, 0), 3);
-    EXPECT_EQ(run.engine->ctrl_keys, 2);
+    EXPECT_EQ(run.engine->waits.ctrl_keys, 2);
 }
 
 TEST(EventLoop, SkipKeyTurnsSkipModeOnAndSkipShortensWaits)
@@ -164,7 +164,7 @@ TEST(EventLoop, PageKeyTogglesPageAtOnceAndEndsTheWaitOnlyWhenTurningOn)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(run.timed_out);
     EXPECT_GE(lineValue(run, 0), 100);
-    EXPECT_FALSE(run.engine->page_skip_mode);
+    EXPECT_FALSE(run.engine->waits.page_skip_mode);
 }
 
 TEST(EventLoop, AutoModeKeyNeedsModeExtAndAnyInputEndsAutoMode)
@@ -195,8 +195,8 @@ TEST(EventLoop, TimeSettingsAreStored)
     ScriptRunner runner;
     ScriptRun run = runner.run(game("autoclick 500\nautomode_time -40\ngetbtntimer %1\nsay %1\nend\n"));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.engine->autoclick_time, 500);
-    EXPECT_EQ(run.engine->automode_time, -40);
+    EXPECT_EQ(run.engine->waits.autoclick_time, 500);
+    EXPECT_EQ(run.engine->waits.automode_time, -40);
     EXPECT_EQ(lineValue(run, 0), 0);
 }
 
@@ -221,7 +221,7 @@ TEST(EventLoop, AltEnterTogglesFullScreenWithoutAnsweringTheWait)
     ScriptRun run = runner.run(game("click\nsay \"answered\"\n"));
     EXPECT_TRUE(run.timed_out);
     EXPECT_TRUE(run.lines().empty());
-    EXPECT_TRUE(run.engine->fullscreen_mode);
+    EXPECT_TRUE(run.engine->options.fullscreen_mode);
     EXPECT_TRUE(run.engine->window->isFullscreen());
 }
 
@@ -242,7 +242,7 @@ TEST_P(WindowSize, LogicalScreenFollowsTheHeader)
     run.engine->window->logicalSize(width, height);
     EXPECT_EQ(width, GetParam().width);
     EXPECT_EQ(height, GetParam().height);
-    EXPECT_EQ(run.engine->underline, GetParam().height - 1);
+    EXPECT_EQ(run.engine->settings.underline, GetParam().height - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaderModes, WindowSize,

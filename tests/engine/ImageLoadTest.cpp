@@ -142,7 +142,7 @@ TEST_F(ImageLoad, ColourKeysOfTheTag)
     EXPECT_EQ(pixels(), (std::vector<uint32_t>{0xFF00FF00, 0xFF112233, 0x00888888}));
     load(":#112233;pic.bmp");
     EXPECT_EQ(pixels(), (std::vector<uint32_t>{0xFF00FF00, 0x00888888, 0xFF0000FF}));
-    engine_.transmode = 7;  // the script's default for untagged names
+    engine_.settings.transmode = 7;  // the script's default for untagged names
     load("pic.bmp");
     EXPECT_EQ(pixels(), (std::vector<uint32_t>{0xFF00FF00, 0xFF112233, 0x00888888}));
 }
@@ -249,7 +249,7 @@ TEST_F(ImageLoad, FileLogOnlyWhileEnabled)
     write("a.bmp", makeBmp(1, 1, {0}));
     write("b.bmp", makeBmp(1, 1, {0}));
     load(":c;a.bmp");
-    engine_.filelog_flag = true;
+    engine_.settings.filelog_flag = true;
     load(":c;b.bmp");
     load(":c;missing.bmp");
     EXPECT_FALSE(engine_.script_h.file_log.find("a.bmp", engine_.script_h));

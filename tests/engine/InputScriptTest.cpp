@@ -66,7 +66,7 @@ TEST(InputScript, LrTrapFiresOnRightClickAndOffDisarms)
                                     "trap *again\ntrap off\nclick\nsay \"off\"\ntrap 5\nend\n*again\nsay \"again\"\n"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines(), std::vector<std::string>({"\"caught\"", "\"off\"", "trap: [5] is not supported"}));
-    EXPECT_EQ(run.engine->trap_mode, 1) << "a refused argument keeps the bits just set";
+    EXPECT_EQ(run.engine->input.trap_mode, 1) << "a refused argument keeps the bits just set";
 }
 
 TEST(InputScript, ButtonDownModeAnswersOnThePressAndIsdownReportsIt)
@@ -111,14 +111,14 @@ TEST(InputScript, SetcursorLoadsTheWaitCursors)
                                     "abssetcursor 1, \":c;>2,2,#00FF00\", 10, 20\n"
                                     "setcursor 1, \"cursor1.bmp\", 0, 0\nsetcursor 2, \">1,1,#000000\", 0, 0\nend\n"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const AnimationInfo& click_cursor = run.engine->cursor_info[0];
+    const AnimationInfo& click_cursor = run.engine->layers.cursor_info[0];
     ASSERT_TRUE(click_cursor.image_surface);
     EXPECT_FALSE(click_cursor.is_absolute);
     EXPECT_EQ(click_cursor.pos, (Rect{3, 4, 4, 2}));
     EXPECT_TRUE(click_cursor.showing);
     // A missing built-in cursor file clears the record without a word.
-    EXPECT_FALSE(run.engine->cursor_info[1].image_surface);
-    EXPECT_FALSE(run.engine->cursor_info[1].showing);
+    EXPECT_FALSE(run.engine->layers.cursor_info[1].image_surface);
+    EXPECT_FALSE(run.engine->layers.cursor_info[1].showing);
     EXPECT_EQ(run.err.find("can't find"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("cursor number"), std::string::npos) << run.err;
 }
@@ -128,7 +128,7 @@ TEST(InputScript, AbssetcursorPlacesTheCursorOnTheScreen)
     ScriptRunner runner;
     ScriptRun run = runner.run(game("abssetcursor 1, \":c;>2,2,#00FF00\", 10, 20\nend\n"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const AnimationInfo& page_cursor = run.engine->cursor_info[1];
+    const AnimationInfo& page_cursor = run.engine->layers.cursor_info[1];
     ASSERT_TRUE(page_cursor.image_surface);
     EXPECT_TRUE(page_cursor.is_absolute);
     EXPECT_EQ(page_cursor.pos, (Rect{10, 20, 2, 2}));

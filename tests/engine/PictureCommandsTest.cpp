@@ -20,7 +20,7 @@ std::string game(const std::string& body, const std::string& define = "")
 
 uint32_t screenAt(const ScriptRun& run, int x, int y)
 {
-    return run.engine->accumulation_surface->at(x, y) & RGB_MASK;
+    return run.engine->compositor.accumulation_surface->at(x, y) & RGB_MASK;
 }
 
 TEST(SpriteCommands, LoadMoveAndRemove)
@@ -30,7 +30,7 @@ TEST(SpriteCommands, LoadMoveAndRemove)
                                     ",0,0\nmsp 3,10,0,-300\nlsp 5," + RED_20x10 +
                                     ",1,1\namsp 5,50,60\namsp 5,77\nlsp 6," + RED_20x10 + ",0,0\ncsp 6"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto& sprites = run.engine->sprite_info;
+    const auto& sprites = run.engine->layers.sprite_info;
     EXPECT_EQ(sprites[3].pos, (Rect{20, 20, 20, 10}));
     EXPECT_EQ(sprites[3].trans, 0) << "opacity held at 0";
     EXPECT_TRUE(sprites[3].showing);
@@ -52,7 +52,7 @@ TEST(SpriteCommands, VisibilityRangesAndCells)
     body += "getspmode %1,5\ngetspmode %2,999\ngetspsize 990,%3,%4,%5\nsay %1,%2,%3,%4,%5";
     ScriptRun run = runner.run(game(body));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto& sprites = run.engine->sprite_info;
+    const auto& sprites = run.engine->layers.sprite_info;
     EXPECT_FALSE(sprites[5].showing) << "vsp 10,5,0 hides 5..10";
     EXPECT_FALSE(sprites[10].showing);
     EXPECT_TRUE(sprites[990].showing);
@@ -77,7 +77,7 @@ TEST(SpriteCommands, NumbersOutsideTheSetAreWarningsAndChangeNothing)
               "Warning (line 7): index for cell out of range: expected 0..999, got 1000\n"
               "Warning (line 8): index for vsp out of range: expected 0..999, got -1\n"
               "Warning (line 9): index for vsp2 out of range: expected 0..255, got 256\n");
-    EXPECT_FALSE(run.engine->sprite_info[0].visible);
+    EXPECT_FALSE(run.engine->layers.sprite_info[0].visible);
     EXPECT_EQ(run.lines(), (std::vector<std::string>{"\"on\""}));
 }
 
@@ -89,9 +89,9 @@ TEST(SpriteCommands, VspWhenRejectsAnUnknownCondition)
     EXPECT_EQ(run.err,
               "Warning (line 4): Expected `auto', `manual', or `always' after vsp_when, found `sometimes'\n"
               "Warning (line 6): index for vsp_when out of range: expected 0..999, got 1000\n");
-    EXPECT_EQ(run.engine->sprite_info[2].visible_when, 1);
-    EXPECT_FALSE(run.engine->sprite_info[2].mode_visible);
-    EXPECT_EQ(run.engine->sprite_info[0].visible_when, 0);
+    EXPECT_EQ(run.engine->layers.sprite_info[2].visible_when, 1);
+    EXPECT_FALSE(run.engine->layers.sprite_info[2].mode_visible);
+    EXPECT_EQ(run.engine->layers.sprite_info[0].visible_when, 0);
 }
 
 TEST(PictureCommands, StandingCharactersStandOnTheUnderline)
@@ -100,7 +100,7 @@ TEST(PictureCommands, StandingCharactersStandOnTheUnderline)
     ScriptRun run = runner.run(game("ld c,\":c;>200,400,#00ff00\",1\nld l,\":c;>100,300,#0000ff\",1\n"
                                     "ld r,\":c;>100,100,#ff0000\",1\ntal l,300\ncl r,1"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto& tachi = run.engine->tachi_info;
+    const auto& tachi = run.engine->layers.tachi_info;
     EXPECT_EQ(tachi[1].pos, (Rect{220, 80, 200, 400}));
     EXPECT_EQ(tachi[0].pos, (Rect{110, 180, 100, 300}));
     EXPECT_EQ(tachi[0].trans, 256);
@@ -112,9 +112,9 @@ TEST(PictureCommands, StandingCharactersStandOnTheUnderline)
     ScriptRun raised = runner.run(
         game("ld c,\":c;>200,400,#00ff00\",1\nld r,\":c;>100,100,#ff0000\",1", "underline 400\n"));
     ASSERT_EQ(raised.status, 0) << raised.err;
-    EXPECT_EQ(raised.engine->tachi_info[1].pos.y, 1);
+    EXPECT_EQ(raised.engine->layers.tachi_info[1].pos.y, 1);
     // Right: 640 * 3 / 4 - 50 = 430; 400 - 100 + 1 = 301.
-    EXPECT_EQ(raised.engine->tachi_info[2].pos, (Rect{430, 301, 100, 100}));
+    EXPECT_EQ(raised.engine->layers.tachi_info[2].pos, (Rect{430, 301, 100, 100}));
     EXPECT_EQ(screenAt(raised, 440, 310), 0xFF0000u);
 }
 
@@ -130,8 +130,8 @@ TEST(PictureCommands, HumanzAndHumanOrderAgainstSprites)
     EXPECT_EQ(screenAt(run, 230, 220), 0x0000FFu) << "sprite 10 lies in front";
     EXPECT_EQ(screenAt(run, 250, 300), 0x00FF00u) << "centre on top of left after humanorder cl";
     EXPECT_EQ(screenAt(run, 100, 300), 0xFFFF00u);
-    EXPECT_EQ(run.engine->human_order[0], 1);
-    EXPECT_EQ(run.engine->human_order[2], -1);
+    EXPECT_EQ(run.engine->layers.human_order[0], 1);
+    EXPECT_EQ(run.engine->layers.human_order[2], -1);
 }
 
 TEST(PictureCommands, SecondSetIsCentredScaledAndRotated)
@@ -145,7 +145,7 @@ TEST(PictureCommands, SecondSetIsCentredScaledAndRotated)
     EXPECT_EQ(screenAt(run, 100, 83), 0xFF0000u);
     EXPECT_EQ(screenAt(run, 115, 100), 0x000000u);
     EXPECT_EQ(screenAt(run, 85, 100), 0x000000u);
-    const AnimationInfo& moved = run.engine->sprite2_info[1];
+    const AnimationInfo& moved = run.engine->layers.sprite2_info[1];
     EXPECT_EQ(moved.pos.x, 320);
     EXPECT_EQ(moved.pos.y, 240);
     EXPECT_EQ(moved.rot, 45);
@@ -199,9 +199,9 @@ TEST(PictureCommands, UnassignedKindsCrossfadeAfterANoticeAndQuakesLastFourTimes
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "effect No. 50 is not implemented. Crossfade is substituted for that.\n");
     EXPECT_EQ(screenAt(run, 5, 5), 0x808080u);
-    EXPECT_EQ(run.engine->tmp_effect.kind, EFFECT_QUAKE_RANDOM);
-    EXPECT_EQ(run.engine->tmp_effect.no, 10);
-    EXPECT_EQ(run.engine->tmp_effect.duration, 40);
+    EXPECT_EQ(run.engine->effects.tmp_effect.kind, EFFECT_QUAKE_RANDOM);
+    EXPECT_EQ(run.engine->effects.tmp_effect.no, 10);
+    EXPECT_EQ(run.engine->effects.tmp_effect.duration, 40);
 }
 
 TEST(SpriteCommands, GradientRecolouringAndReloading)
@@ -213,12 +213,12 @@ TEST(SpriteCommands, GradientRecolouringAndReloading)
                                     "lsp 2," + white + ",0,0\nsp_rgb_gradation 2,0,0,0,255,0,0,255,255,255,128\n"
                                     "spreload 2\nsp_rgb_gradation 7,0,0,0,0,0,0,0,0,0,0"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const ImageBuffer& recoloured = *run.engine->sprite_info[1].image_surface;
+    const ImageBuffer& recoloured = *run.engine->layers.sprite_info[1].image_surface;
     EXPECT_EQ(recoloured.at(0, 0), 0x80000000u);
     EXPECT_EQ(recoloured.at(3, 1), 0x807F0000u);  // 255 * 1 / 2
     EXPECT_EQ(recoloured.at(2, 2), 0x80FF0000u);
     // Reloading builds the picture again from its tag.
-    EXPECT_EQ(run.engine->sprite_info[2].image_surface->at(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(run.engine->layers.sprite_info[2].image_surface->at(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(run.err, "") << "a sprite without an image is left alone";
 }
 

@@ -22,13 +22,13 @@ TEST(Present, FlushShowsTheComposedScreenAtAnyWindowSize)
     ASSERT_EQ(run.status, 0) << run.err;
     TavrelLabel& engine = *run.engine;
     ASSERT_TRUE(engine.window);
-    ASSERT_TRUE(engine.accumulation_surface);
-    EXPECT_EQ(engine.accumulation_surface->width(), 640);
-    EXPECT_EQ(engine.accumulation_surface->height(), 480);
+    ASSERT_TRUE(engine.compositor.accumulation_surface);
+    EXPECT_EQ(engine.compositor.accumulation_surface->width(), 640);
+    EXPECT_EQ(engine.compositor.accumulation_surface->height(), 480);
 
-    engine.bg_info.fill(0x10, 0x20, 0x30, 0xFF);
-    engine.dirty_rect.fill(640, 480);
-    engine.flush(TavrelLabel::REFRESH_BASE);
+    engine.layers.bg_info.fill(0x10, 0x20, 0x30, 0xFF);
+    engine.compositor.dirty_rect.fill(640, 480);
+    engine.flush(REFRESH_BASE);
     media::ImagePixels shown;
     ASSERT_TRUE(engine.window->readScreen(shown));
     ASSERT_EQ(shown.width, 640);
@@ -36,9 +36,9 @@ TEST(Present, FlushShowsTheComposedScreenAtAnyWindowSize)
     EXPECT_EQ(shownAt(shown, 639, 479), 0x102030u);
 
     // Only the dirty area reaches the window.
-    engine.bg_info.fill(0xFF, 0, 0, 0xFF);
+    engine.layers.bg_info.fill(0xFF, 0, 0, 0xFF);
     Rect area{100, 50, 20, 10};
-    engine.flush(TavrelLabel::REFRESH_BASE, &area);
+    engine.flush(REFRESH_BASE, &area);
     ASSERT_TRUE(engine.window->readScreen(shown));
     EXPECT_EQ(shownAt(shown, 100, 50), 0xFF0000u);
     EXPECT_EQ(shownAt(shown, 119, 59), 0xFF0000u);

@@ -48,6 +48,40 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"watch_var %1", "watch_var: not in the define section"},
                       RefusedCase{"dim ?1[2]", "dim: not in the define section"}));
 
+// The words that only switch a setting: each changes its own setting and
+// nothing else.
+struct SwitchCase {
+    const char* word;
+    bool DefineSettings::*setting;
+    bool value;
+};
+
+class SwitchWords : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchWords, SetTheirOwnSettingOnly)
+{
+    ScriptRunner runner;
+    ScriptRun result = runner.run(std::string("*define\n") + GetParam().word + "\ngame\n*start\nend\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    DefineSettings expected;
+    expected.underline = result.engine->settings.underline;  // from the window's height
+    expected.*(GetParam().setting) = GetParam().value;
+    EXPECT_EQ(result.engine->settings, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, SwitchWords,
+                         ::testing::Values(SwitchCase{"roff", &DefineSettings::rmode, false},
+                                           SwitchCase{"windowback", &DefineSettings::windowback, true},
+                                           SwitchCase{"usewheel", &DefineSettings::usewheel, true},
+                                           SwitchCase{"mode_wave_demo", &DefineSettings::mode_wave_demo, true},
+                                           SwitchCase{"mode_saya", &DefineSettings::mode_saya, true},
+                                           SwitchCase{"mode_ext", &DefineSettings::mode_ext, true},
+                                           SwitchCase{"automode", &DefineSettings::mode_ext, true},
+                                           SwitchCase{"zenkakko", &DefineSettings::zenkakko, true},
+                                           SwitchCase{"labellog", &DefineSettings::labellog_flag, true},
+                                           SwitchCase{"effectcut", &DefineSettings::effect_cut_flag, true}),
+                         [](const auto& info) { return std::string(info.param.word); });
+
 // The settings a definition section can change, each away from its default.
 const char* const CONFIGURING_DEFINE =
     "*define\nroff\nwindowback\nusewheel\nuseescspc\nmode_wave_demo\nmode_saya\nautomode\nzenkakko\nhumanz 300\n"
@@ -66,41 +100,41 @@ TEST(Settings, DefineSectionSetsThem)
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     TavrelLabel& e = *result.engine;
-    EXPECT_FALSE(e.rmode);
-    EXPECT_TRUE(e.windowback && e.usewheel && e.useescspc && e.mode_wave_demo && e.mode_saya && e.mode_ext &&
-                e.zenkakko);
-    EXPECT_EQ(e.humanz, 300);
-    EXPECT_EQ(e.underline, 400);
-    EXPECT_EQ(e.transmode, 1);
-    EXPECT_EQ(e.shadedistance[0], 3);
-    EXPECT_EQ(e.shadedistance[1], 4);
-    EXPECT_EQ(e.default_speed[0], 50);
-    EXPECT_EQ(e.default_speed[2], 5);
-    EXPECT_EQ(e.max_text_buffer, 40);
-    EXPECT_EQ(e.line_page_mode, 2);
-    EXPECT_EQ(e.clickstr_line, 3);
+    EXPECT_FALSE(e.settings.rmode);
+    EXPECT_TRUE(e.settings.windowback && e.settings.usewheel && e.settings.useescspc && e.settings.mode_wave_demo &&
+                e.settings.mode_saya && e.settings.mode_ext && e.settings.zenkakko);
+    EXPECT_EQ(e.settings.humanz, 300);
+    EXPECT_EQ(e.settings.underline, 400);
+    EXPECT_EQ(e.settings.transmode, 1);
+    EXPECT_EQ(e.settings.shadedistance[0], 3);
+    EXPECT_EQ(e.settings.shadedistance[1], 4);
+    EXPECT_EQ(e.settings.default_speed[0], 50);
+    EXPECT_EQ(e.settings.default_speed[2], 5);
+    EXPECT_EQ(e.settings.max_text_buffer, 40);
+    EXPECT_EQ(e.settings.line_page_mode, 2);
+    EXPECT_EQ(e.settings.clickstr_line, 3);
     EXPECT_GT(e.script_h.checkClickstr("?"), 0);
-    EXPECT_EQ(e.savenumber, 20);
-    EXPECT_EQ(e.savename.save + e.savename.load + e.savename.slot, "SLN");
-    EXPECT_EQ(e.sentence_font_settings.select_on_color, (RGB{0xFF, 0, 0}));
-    EXPECT_EQ(e.sentence_font_settings.select_off_color, (RGB{0, 0xFF, 0}));
-    EXPECT_EQ(e.menu_font_settings.select_on_color, (RGB{1, 2, 3}));
-    EXPECT_EQ(e.menu_font_settings.select_off_color, (RGB{4, 5, 6}));
-    EXPECT_EQ(e.menu_font_settings.nofile_color, (RGB{10, 11, 12}));
-    EXPECT_EQ(e.menu_font_settings.base_size, 24);
-    EXPECT_EQ(e.menu_font_settings.pitch_x, 1);
-    EXPECT_EQ(e.menu_font_settings.pitch_y, 2);
-    EXPECT_FALSE(e.menu_font_settings.bold);
-    EXPECT_TRUE(e.menu_font_settings.shadow);
-    EXPECT_EQ(e.menu_font_settings.window_color, (RGB{0x99, 0x99, 0x99}));
-    ASSERT_EQ(e.rmenu_entries.size(), 2u);
-    EXPECT_EQ(e.rmenu_entries[0].label, "Save");
-    EXPECT_EQ(e.rmenu_entries[0].system_call_no, 3);
-    EXPECT_EQ(e.rmenu_entries[1].system_call_no, 10);
-    EXPECT_EQ(e.default_env_font, "gothic");
+    EXPECT_EQ(e.settings.savenumber, 20);
+    EXPECT_EQ(e.settings.savename.save + e.settings.savename.load + e.settings.savename.slot, "SLN");
+    EXPECT_EQ(e.settings.sentence_font_settings.select_on_color, (RGB{0xFF, 0, 0}));
+    EXPECT_EQ(e.settings.sentence_font_settings.select_off_color, (RGB{0, 0xFF, 0}));
+    EXPECT_EQ(e.settings.menu_font_settings.select_on_color, (RGB{1, 2, 3}));
+    EXPECT_EQ(e.settings.menu_font_settings.select_off_color, (RGB{4, 5, 6}));
+    EXPECT_EQ(e.settings.menu_font_settings.nofile_color, (RGB{10, 11, 12}));
+    EXPECT_EQ(e.settings.menu_font_settings.base_size, 24);
+    EXPECT_EQ(e.settings.menu_font_settings.pitch_x, 1);
+    EXPECT_EQ(e.settings.menu_font_settings.pitch_y, 2);
+    EXPECT_FALSE(e.settings.menu_font_settings.bold);
+    EXPECT_TRUE(e.settings.menu_font_settings.shadow);
+    EXPECT_EQ(e.settings.menu_font_settings.window_color, (RGB{0x99, 0x99, 0x99}));
+    ASSERT_EQ(e.settings.rmenu_entries.size(), 2u);
+    EXPECT_EQ(e.settings.rmenu_entries[0].label, "Save");
+    EXPECT_EQ(e.settings.rmenu_entries[0].system_call_no, 3);
+    EXPECT_EQ(e.settings.rmenu_entries[1].system_call_no, 10);
+    EXPECT_EQ(e.settings.default_env_font, "gothic");
     EXPECT_EQ(e.window_title, "Title");
-    EXPECT_EQ(e.dll_str, "s");
-    EXPECT_EQ(e.dll_ret, 4);
+    EXPECT_EQ(e.interp.dll_str, "s");
+    EXPECT_EQ(e.interp.dll_ret, 4);
 }
 
 // definereset must bring every setting back, whatever the script did.
@@ -111,54 +145,82 @@ TEST(Settings, DefineresetRestoresEveryDefault)
     ScriptRun result = runner.run(CONFIGURING_DEFINE);
     ASSERT_EQ(result.status, 0) << result.err;
     TavrelLabel& e = *result.engine;
-    e.menu_font_settings.top_x = 5;
-    e.lookback_sp[0] = 3;
-    e.lookback_color = RGB{1, 1, 1};
-    e.effect_blank = 0;
-    e.effect_cut_flag = true;
+    e.settings.menu_font_settings.top_x = 5;
+    e.settings.lookback_sp[0] = 3;
+    e.settings.lookback_color = RGB{1, 1, 1};
+    e.settings.effect_blank = 0;
+    e.settings.effect_cut_flag = true;
     e.defineresetCommand("definereset");
 
-    EXPECT_EQ(e.current_mode, ScriptParser::DEFINE_MODE);
-    EXPECT_TRUE(e.rmode);
-    EXPECT_FALSE(e.windowback || e.usewheel || e.useescspc || e.mode_wave_demo || e.mode_saya || e.mode_ext ||
-                 e.zenkakko);
-    EXPECT_EQ(e.humanz, 499);
-    EXPECT_EQ(e.transmode, 2);
-    EXPECT_EQ(e.shadedistance[0], 1);
-    EXPECT_EQ(e.shadedistance[1], 1);
-    EXPECT_EQ(e.default_speed[0], 40);
-    EXPECT_EQ(e.default_speed[1], 20);
-    EXPECT_EQ(e.default_speed[2], 10);
-    EXPECT_EQ(e.max_text_buffer, 17);
-    EXPECT_EQ(e.line_page_mode, 0);
-    EXPECT_EQ(e.clickstr_line, 0);
+    EXPECT_EQ(e.interp.current_mode, ScriptParser::DEFINE_MODE);
+    EXPECT_TRUE(e.settings.rmode);
+    EXPECT_FALSE(e.settings.windowback || e.settings.usewheel || e.settings.useescspc || e.settings.mode_wave_demo ||
+                 e.settings.mode_saya || e.settings.mode_ext || e.settings.zenkakko);
+    EXPECT_EQ(e.settings.humanz, 499);
+    EXPECT_EQ(e.settings.transmode, 2);
+    EXPECT_EQ(e.settings.shadedistance[0], 1);
+    EXPECT_EQ(e.settings.shadedistance[1], 1);
+    EXPECT_EQ(e.settings.default_speed[0], 40);
+    EXPECT_EQ(e.settings.default_speed[1], 20);
+    EXPECT_EQ(e.settings.default_speed[2], 10);
+    EXPECT_EQ(e.settings.max_text_buffer, 17);
+    EXPECT_EQ(e.settings.line_page_mode, 0);
+    EXPECT_EQ(e.settings.clickstr_line, 0);
     EXPECT_EQ(e.script_h.checkClickstr("?"), 0);
-    EXPECT_EQ(e.savenumber, 9);
-    EXPECT_EQ(e.savename.save, "Save");
-    EXPECT_EQ(e.savename.load, "Load");
-    EXPECT_EQ(e.savename.slot, "Slot");
-    EXPECT_EQ(e.sentence_font_settings.select_on_color, (RGB{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(e.sentence_font_settings.select_off_color, (RGB{0xAA, 0xAA, 0xAA}));
-    EXPECT_EQ(e.menu_font_settings.select_on_color, (RGB{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(e.menu_font_settings.select_off_color, (RGB{0xAA, 0xAA, 0xAA}));
-    EXPECT_EQ(e.menu_font_settings.nofile_color, (RGB{0x55, 0x55, 0x99}));
-    EXPECT_EQ(e.menu_font_settings.window_color, (RGB{0xCC, 0xCC, 0xCC}));
-    EXPECT_EQ(e.menu_font_settings.base_size, 26);
-    EXPECT_EQ(e.menu_font_settings.size_override, 0);
-    EXPECT_EQ(e.menu_font_settings.top_x, 0);
-    EXPECT_EQ(e.menu_font_settings.top_y, 16);
-    EXPECT_EQ(e.menu_font_settings.area_width, 832);
-    EXPECT_EQ(e.menu_font_settings.area_height, 23);
-    EXPECT_EQ(e.menu_font_settings.pitch_x, 0);
-    EXPECT_EQ(e.menu_font_settings.pitch_y, 0);
-    EXPECT_TRUE(e.menu_font_settings.bold && e.menu_font_settings.shadow);
-    EXPECT_TRUE(e.rmenu_entries.empty());
-    EXPECT_EQ(e.lookback_sp[0], -1);
-    EXPECT_EQ(e.lookback_color, (RGB{0xFF, 0xFF, 0x00}));
-    EXPECT_EQ(e.effect_blank, 10);
-    EXPECT_FALSE(e.effect_cut_flag);
-    EXPECT_EQ(e.dll_str, "");
-    EXPECT_EQ(e.dll_ret, 0);
+    EXPECT_EQ(e.settings.savenumber, 9);
+    EXPECT_EQ(e.settings.savename.save, "Save");
+    EXPECT_EQ(e.settings.savename.load, "Load");
+    EXPECT_EQ(e.settings.savename.slot, "Slot");
+    EXPECT_EQ(e.settings.sentence_font_settings.select_on_color, (RGB{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(e.settings.sentence_font_settings.select_off_color, (RGB{0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(e.settings.menu_font_settings.select_on_color, (RGB{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(e.settings.menu_font_settings.select_off_color, (RGB{0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(e.settings.menu_font_settings.nofile_color, (RGB{0x55, 0x55, 0x99}));
+    EXPECT_EQ(e.settings.menu_font_settings.window_color, (RGB{0xCC, 0xCC, 0xCC}));
+    EXPECT_EQ(e.settings.menu_font_settings.base_size, 26);
+    EXPECT_EQ(e.settings.menu_font_settings.size_override, 0);
+    EXPECT_EQ(e.settings.menu_font_settings.top_x, 0);
+    EXPECT_EQ(e.settings.menu_font_settings.top_y, 16);
+    EXPECT_EQ(e.settings.menu_font_settings.area_width, 832);
+    EXPECT_EQ(e.settings.menu_font_settings.area_height, 23);
+    EXPECT_EQ(e.settings.menu_font_settings.pitch_x, 0);
+    EXPECT_EQ(e.settings.menu_font_settings.pitch_y, 0);
+    EXPECT_TRUE(e.settings.menu_font_settings.bold && e.settings.menu_font_settings.shadow);
+    EXPECT_TRUE(e.settings.rmenu_entries.empty());
+    EXPECT_EQ(e.settings.lookback_sp[0], -1);
+    EXPECT_EQ(e.settings.lookback_color, (RGB{0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(e.settings.effect_blank, 10);
+    EXPECT_FALSE(e.settings.effect_cut_flag);
+    EXPECT_EQ(e.interp.dll_str, "");
+    EXPECT_EQ(e.interp.dll_ret, 0);
+}
+
+// What definereset leaves alone: the baseline derived from the window, the
+// font name of the environment data, the read-state mode, the clock origin
+// and the player's text speed.
+TEST(Settings, DefineresetKeepsOnlyWhatOutlivesTheScript)
+{
+    ScriptRunner runner;
+    runner.dir().write("game/dll.txt", "[p.dll]\nstr=\"s\"\nret=4\n");
+    ScriptRun result = runner.run(CONFIGURING_DEFINE);
+    ASSERT_EQ(result.status, 0) << result.err;
+    TavrelLabel& e = *result.engine;
+    e.settings.kidokumode_flag = true;
+    e.waits.timer_base = 1234;
+    e.waits.text_speed_no = 2;
+    e.waits.auto_mode = true;
+    e.capture.getzxc_flag = e.capture.btndown_mode = true;
+    e.defineresetCommand("definereset");
+
+    DefineSettings expected;
+    expected.underline = 400;
+    expected.default_env_font = "gothic";
+    expected.kidokumode_flag = true;
+    EXPECT_EQ(e.settings, expected);
+    EXPECT_EQ(e.waits.timer_base, 1234u);
+    EXPECT_EQ(e.waits.text_speed_no, 2);
+    EXPECT_FALSE(e.waits.auto_mode);
+    EXPECT_EQ(e.capture, InputCapture{});
 }
 
 TEST(Settings, ButtonShortcutSwitchOverridesUseescspc)
@@ -169,7 +231,7 @@ TEST(Settings, ButtonShortcutSwitchOverridesUseescspc)
     e.defineresetCommand("definereset");
     e.enableButtonShortCut();
     e.useescspcCommand("useescspc");
-    EXPECT_FALSE(e.useescspc);
+    EXPECT_FALSE(e.settings.useescspc);
 }
 
 TEST(Settings, TransmodeKeepsTheModeForUnknownWords)
@@ -177,7 +239,7 @@ TEST(Settings, TransmodeKeepsTheModeForUnknownWords)
     ScriptRunner runner;
     ScriptRun result = runner.run("*define\ntransmode copy\ntransmode sideways\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.engine->transmode, 3);
+    EXPECT_EQ(result.engine->settings.transmode, 3);
 }
 
 TEST(Settings, CaptionBecomesUtf8InACp932Script)
@@ -196,9 +258,9 @@ TEST(Settings, RmenuReportsUnknownSystemCalls)
     ScriptRun result = runner.run("*define\nrmenu \"Log\",lookback,\"Odd\",nosuch\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("Unsupported system call nosuch\n"), std::string::npos);
-    ASSERT_EQ(result.engine->rmenu_entries.size(), 2u);
-    EXPECT_EQ(result.engine->rmenu_entries[0].system_call_no, 5);
-    EXPECT_EQ(result.engine->rmenu_entries[1].system_call_no, -1);
+    ASSERT_EQ(result.engine->settings.rmenu_entries.size(), 2u);
+    EXPECT_EQ(result.engine->settings.rmenu_entries[0].system_call_no, 5);
+    EXPECT_EQ(result.engine->settings.rmenu_entries[1].system_call_no, -1);
 }
 
 struct SayCase {

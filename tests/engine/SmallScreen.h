@@ -20,11 +20,11 @@ inline std::unique_ptr<TavrelLabel> makeSmallScreenEngine(int width = 64, int he
 // Makes the background one opaque colour (0xRRGGBB).
 inline void paintBackground(TavrelLabel& engine, uint32_t colour)
 {
-    engine.bg_info.fill(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 0xFF);
+    engine.layers.bg_info.fill(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 0xFF);
 }
 
 // The colour (0xRRGGBB) composed at (x, y).
 inline uint32_t composedAt(TavrelLabel& engine, int x, int y)
 {
-    return engine.accumulation_surface->at(x, y) & RGB_MASK;
+    return engine.compositor.accumulation_surface->at(x, y) & RGB_MASK;
 }

@@ -95,9 +95,9 @@ TEST_F(Startup, SaveFolderUnderDataHomeNamedByIdentifier)
     setenv("XDG_DATA_HOME", (dir.path() + "data").c_str(), 1);
     engine.setGameIdentifier("Studio\\Title");
     ASSERT_EQ(init(""), 0);
-    EXPECT_EQ(engine.save_path, dir.path() + "data/tavrel/Studio_Title/");
-    EXPECT_TRUE(std::filesystem::is_directory(engine.save_path));
-    EXPECT_EQ(engine.script_h.save_dir, engine.save_path);
+    EXPECT_EQ(engine.options.save_path, dir.path() + "data/tavrel/Studio_Title/");
+    EXPECT_TRUE(std::filesystem::is_directory(engine.options.save_path));
+    EXPECT_EQ(engine.script_h.save_dir, engine.options.save_path);
 }
 
 TEST_F(Startup, WithoutIdentifierTheScriptLengthNamesTheFolder)
@@ -105,7 +105,7 @@ TEST_F(Startup, WithoutIdentifierTheScriptLengthNamesTheFolder)
     setenv("XDG_DATA_HOME", (dir.path() + "data").c_str(), 1);
     ASSERT_EQ(init(""), 0);
     // "*define\ngame\n*start\nend\n" is 24 bytes, plus the LF every file gets.
-    EXPECT_EQ(engine.save_path, dir.path() + "data/tavrel/Tavrel-19/");
+    EXPECT_EQ(engine.options.save_path, dir.path() + "data/tavrel/Tavrel-19/");
 }
 
 TEST_F(Startup, UnusableDataFolderMeansFirstSearchDirectory)
@@ -113,14 +113,14 @@ TEST_F(Startup, UnusableDataFolderMeansFirstSearchDirectory)
     dir.write("not-a-folder", "x");
     setenv("XDG_DATA_HOME", (dir.path() + "not-a-folder").c_str(), 1);
     ASSERT_EQ(init(""), 0);
-    EXPECT_EQ(engine.save_path, dir.path() + "game/");
+    EXPECT_EQ(engine.options.save_path, dir.path() + "game/");
 }
 
 TEST_F(Startup, ExplicitSavePathWins)
 {
     engine.setSavePath(dir.path() + "mine");
     ASSERT_EQ(init(""), 0);
-    EXPECT_EQ(engine.save_path, dir.path() + "mine/");
+    EXPECT_EQ(engine.options.save_path, dir.path() + "mine/");
 }
 
 TEST_F(Startup, DefaultSearchDirectoriesAreHereAndParent)

@@ -28,7 +28,7 @@ std::string game(const std::string& define, const std::string& start)
 
 std::string currentPage(const ScriptRun& run)
 {
-    const auto* page = run.engine->current_text_buffer;
+    const auto* page = run.engine->text_log.current_text_buffer;
     return page ? std::string(page->contents) : std::string("<no log>");
 }
 
@@ -39,8 +39,8 @@ TEST(TextDisplay, LineAppearsOneCharacterPerPassAndWaitsAtTheAt)
     ScriptRun run = runner.run(game("", "^abcd@efg\\\nend\n"), false, 2);
     EXPECT_TRUE(run.timed_out) << "nothing answers the click wait";
     EXPECT_EQ(currentPage(run), "abcd");
-    EXPECT_EQ(run.engine->text_wait_state, 1);
-    EXPECT_TRUE(run.engine->cursor_shown);
+    EXPECT_EQ(run.engine->waits.text_wait_state, 1);
+    EXPECT_TRUE(run.engine->text_display.cursor_shown);
     // The trace names each pass with the offset it starts at: every
     // character is drawn on a pass of its own, after a delay.
     for (int offset = 0; offset <= 3; ++offset)
@@ -56,7 +56,7 @@ TEST(TextDisplay, ClicksEndTheClickWaitThenThePageWait)
     ScriptRun one = runner.run(game("", "^!s0abcd@efg\\\nend\n"));
     EXPECT_TRUE(one.timed_out);
     EXPECT_EQ(currentPage(one), "abcdefg");
-    EXPECT_EQ(one.engine->text_wait_state, 2);
+    EXPECT_EQ(one.engine->waits.text_wait_state, 2);
 
     runner.clickAt(400);
     runner.clickAt(900);
@@ -102,7 +102,7 @@ TEST(TextDisplay, LongDelaysWaitInsteadOfWrappingAround)
                                                 "@\nsay \"passed\"\nend\n"));
         EXPECT_TRUE(run.timed_out);
         EXPECT_EQ(run.out.find("passed"), std::string::npos) << "the auto-mode wait ended at once";
-        EXPECT_EQ(run.engine->text_wait_state, 1);
+        EXPECT_EQ(run.engine->waits.text_wait_state, 1);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(TextDisplay, LinesBreakBeforeWordsThatDoNotFit)
     ScriptRun run = runner.run(game("", "^!s0" + text + "@\nend\n"));
     EXPECT_TRUE(run.timed_out);
     const std::string page = currentPage(run);
-    Fontinfo f = run.engine->sentence_font;
+    Fontinfo f = run.engine->text_display.sentence_font;
     f.clear();
     std::vector<std::string> lines;
     std::istringstream stream(page);
@@ -192,12 +192,12 @@ TEST(TextDisplay, InlineCommandsChangeColourSpeedAndClickCharacters)
     // "#ff" is text; "_" exempts the first "." from the click test; the
     // second one waits.
     EXPECT_EQ(currentPage(run), "M#ff.x.");
-    EXPECT_EQ(run.engine->text_wait_state, 1);
-    EXPECT_EQ(run.engine->sentence_font.wait_time, 0);
-    const SurfaceView layer = run.engine->text_info.imageView();
+    EXPECT_EQ(run.engine->waits.text_wait_state, 1);
+    EXPECT_EQ(run.engine->text_display.sentence_font.wait_time, 0);
+    const SurfaceView layer = run.engine->layers.text_info.imageView();
     ASSERT_FALSE(layer.empty());
     int red = 0, other = 0;
-    const Fontinfo& f = run.engine->sentence_font;
+    const Fontinfo& f = run.engine->text_display.sentence_font;
     for (int y = f.top_y; y < f.top_y + 30; ++y)
         for (int x = f.top_x; x < f.top_x + 20; ++x) {
             uint32_t pixel = layer.at(x, y);
@@ -267,12 +267,12 @@ TEST(TextDisplay, ClickCharacterNearTheBottomWaitsForAPageTurn)
     runner.clickAt(500);
     ScriptRun run = runner.run(game("clickstr \".\", 2\n", "^!s0a.~y400~b.c\\\nend\n"));
     EXPECT_TRUE(run.timed_out);
-    EXPECT_EQ(run.engine->text_wait_state, 2) << currentPage(run);
+    EXPECT_EQ(run.engine->waits.text_wait_state, 2) << currentPage(run);
     const std::string page = currentPage(run);
     ASSERT_GE(page.size(), 4u);
     EXPECT_EQ(page.substr(0, 2), "a.") << "the first wait did not turn the page";
     EXPECT_EQ(page.substr(page.size() - 2), "b.");
-    EXPECT_EQ(run.engine->sentence_font.pos_y, 400);
+    EXPECT_EQ(run.engine->text_display.sentence_font.pos_y, 400);
 }
 
 }  // namespace

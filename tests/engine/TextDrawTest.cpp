@@ -81,10 +81,10 @@ TEST(TextDraw, PageRedrawnFromItsLogMatchesWhatWasDrawn)
                                "^on two lines.@\nend\n");
     ASSERT_TRUE(run.timed_out) << run.err;
     TavrelLabel& engine = *run.engine;
-    const SurfaceView layer = engine.text_info.imageView();
+    const SurfaceView layer = engine.layers.text_info.imageView();
     ASSERT_FALSE(layer.empty());
     std::vector<uint32_t> drawn(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
-    EXPECT_GT(inkBounds(layer, 0).h, engine.sentence_font.line_space()) << "two lines were drawn";
+    EXPECT_GT(inkBounds(layer, 0).h, engine.text_display.sentence_font.line_space()) << "two lines were drawn";
     engine.restoreTextBuffer();
     std::vector<uint32_t> restored(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
     EXPECT_TRUE(drawn == restored);

@@ -22,11 +22,11 @@ protected:
     {
         engine_ = makeSmallScreenEngine();
         background(OLD);
-        e().flush(TavrelLabel::REFRESH_BASE);
+        e().flush(REFRESH_BASE);
         // The new picture: a new background and, to tell places apart, a
         // sprite over the top-left quarter.
         background(NEW);
-        e().dirty_rect.fill(64, 48);
+        e().compositor.dirty_rect.fill(64, 48);
     }
     void TearDown() override
     {
@@ -44,8 +44,8 @@ protected:
     // taken as none).
     int stepAt(ScriptParser::Effect& effect, int counter_ms)
     {
-        e().effect_counter = counter_ms;
-        e().effect_start_time = media::getTicks();
+        e().waits.effect_counter = counter_ms;
+        e().transition.effect_start_time = media::getTicks();
         return e().doEffect(effect, true);
     }
 
@@ -77,12 +77,12 @@ TEST_P(TransitionKinds, StartMiddleAndEnd)
     const MiddleCase& c = GetParam();
     ScriptParser::Effect effect = makeEffect(c.kind, 1000, c.no);
     EXPECT_EQ(e().setEffect(effect, true, true), RESULT_WAIT | RESULT_REREAD);
-    EXPECT_EQ(e().wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
+    EXPECT_EQ(e().waits.wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
     EXPECT_EQ(at(c.x, c.y), OLD) << "start";
     EXPECT_EQ(stepAt(effect, 500), RESULT_WAIT | RESULT_REREAD);
     EXPECT_EQ(at(c.x, c.y), c.expected) << "middle";
     EXPECT_EQ(stepAt(effect, 1000), RESULT_CONTINUE);
-    EXPECT_EQ(e().wait_state, 0u);
+    EXPECT_EQ(e().waits.wait_state, 0u);
     EXPECT_EQ(at(c.x, c.y), NEW) << "end";
     EXPECT_EQ(at(63, 47), NEW) << "end";
 }
@@ -119,14 +119,14 @@ TEST_F(TransitionRun, KindNoneReturnsAtOnceAndInstantEndsOnTheFirstStep)
 {
     ScriptParser::Effect none = makeEffect(0, 1000);
     EXPECT_EQ(e().setEffect(none, true, true), RESULT_CONTINUE);
-    EXPECT_EQ(e().wait_state, 0u);
+    EXPECT_EQ(e().waits.wait_state, 0u);
     EXPECT_EQ(at(5, 5), OLD);
 
     ScriptParser::Effect instant = makeEffect(1, 1000);
     EXPECT_EQ(e().setEffect(instant, true, true), RESULT_WAIT | RESULT_REREAD);
     EXPECT_EQ(stepAt(instant, 0), RESULT_CONTINUE);
     EXPECT_EQ(at(5, 5), NEW);
-    EXPECT_EQ(e().effect_counter, 0) << "no pause follows an instant change";
+    EXPECT_EQ(e().waits.effect_counter, 0) << "no pause follows an instant change";
 }
 
 TEST_F(TransitionRun, ZeroDurationFinishesOnTheFirstStep)
@@ -143,8 +143,8 @@ TEST_F(TransitionRun, CtrlSkipAndUnattendedPlayEndATransitionOnTheNextStep)
         SetUp();
         ScriptParser::Effect effect = makeEffect(10, 10000);
         e().setEffect(effect, true, true);
-        if (way == 0) e().ctrl_keys = 1;
-        if (way == 1) e().skip_to_wait = true;
+        if (way == 0) e().waits.ctrl_keys = 1;
+        if (way == 1) e().waits.skip_to_wait = true;
         if (way == 2) e().setAutoplay(1);
         EXPECT_EQ(stepAt(effect, 0), RESULT_CONTINUE) << way;
         EXPECT_EQ(at(5, 5), NEW) << way;
@@ -154,7 +154,7 @@ TEST_F(TransitionRun, CtrlSkipAndUnattendedPlayEndATransitionOnTheNextStep)
 
 TEST_F(TransitionRun, EffectCutInSkipModeMakesACrossfadeInstant)
 {
-    e().effect_cut_flag = true;
+    e().settings.effect_cut_flag = true;
     e().setSkipMode(true);
     ScriptParser::Effect effect = makeEffect(10, 10000);
     e().setEffect(effect, true, true);
@@ -165,14 +165,14 @@ TEST_F(TransitionRun, EffectCutInSkipModeMakesACrossfadeInstant)
 TEST_F(TransitionRun, QuakesShakeTheCurrentPictureAndRestoreIt)
 {
     // The quake shows what is on the screen: make the screen the new picture.
-    e().flush(TavrelLabel::REFRESH_BASE);
+    e().flush(REFRESH_BASE);
     ScriptParser::Effect quake = makeEffect(EFFECT_QUAKE_VERTICAL, 400, 2);
-    e().dirty_rect.fill(64, 48);
-    std::copy_n(e().accumulation_surface->pixels(), 64 * 48, e().effect_dst_surface->pixels());
+    e().compositor.dirty_rect.fill(64, 48);
+    std::copy_n(e().compositor.accumulation_surface->pixels(), 64 * 48, e().compositor.effect_dst_surface->pixels());
     e().setEffect(quake, false, true);
     // a = 2, 50 of 400 ms: q = 21; rows above are black.
     stepAt(quake, 50);
-    EXPECT_EQ(e().accumulation_surface->at(3, 20), 0xFF000000u);
+    EXPECT_EQ(e().compositor.accumulation_surface->at(3, 20), 0xFF000000u);
     EXPECT_EQ(at(3, 21), NEW);
     stepAt(quake, 400);
     EXPECT_EQ(at(3, 20), NEW);
@@ -183,39 +183,39 @@ TEST_F(TransitionRun, TheTextWindowLeavesThroughItsOwnTransition)
     // Nothing to do while no window is shown.
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
 
-    e().display_mode = 1;
-    e().window_effect = makeEffect(10, 1000);
+    e().waits.display_mode = 1;
+    e().effects.window_effect = makeEffect(10, 1000);
     EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_WAIT | RESULT_REREAD);
-    EXPECT_EQ(e().wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
-    e().effect_counter = 2000;
-    e().effect_start_time = media::getTicks();
+    EXPECT_EQ(e().waits.wait_state, uint32_t(TavrelLabel::WAIT_EFFECT));
+    e().waits.effect_counter = 2000;
+    e().transition.effect_start_time = media::getTicks();
     // The finished leave asks for the statement to run again at once.
     EXPECT_EQ(e().leaveTextDisplayMode(), RESULT_CONTINUE | RESULT_NO_READ);
-    EXPECT_EQ(e().display_mode, 0);
-    EXPECT_EQ(e().wait_state, 0u);
+    EXPECT_EQ(e().waits.display_mode, 0);
+    EXPECT_EQ(e().waits.wait_state, 0u);
 }
 
 TEST_F(TransitionRun, AWindowTransitionOfKindZeroLeavesAtOnceAndLetsTheCommandGoOn)
 {
-    e().display_mode = 1;
-    e().window_effect = makeEffect(0, 0);
+    e().waits.display_mode = 1;
+    e().effects.window_effect = makeEffect(0, 0);
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
-    EXPECT_EQ(e().display_mode, 0);
-    EXPECT_EQ(e().wait_state, 0u);
+    EXPECT_EQ(e().waits.display_mode, 0);
+    EXPECT_EQ(e().waits.wait_state, 0u);
     // Gone for good: the next picture command has nothing to leave.
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
 }
 
 TEST_F(TransitionRun, WhileSkippingTheWindowStaysUnlessForced)
 {
-    e().display_mode = 1;
+    e().waits.display_mode = 1;
     e().setSkipMode(true);
     EXPECT_EQ(e().leaveTextDisplayMode(), 0);
-    EXPECT_TRUE(e().erase_pending);
-    EXPECT_EQ(e().display_mode, 1);
-    e().window_effect = makeEffect(1, 0);
+    EXPECT_TRUE(e().transition.erase_pending);
+    EXPECT_EQ(e().waits.display_mode, 1);
+    e().effects.window_effect = makeEffect(1, 0);
     EXPECT_EQ(e().leaveTextDisplayMode(true), RESULT_WAIT | RESULT_REREAD);
-    EXPECT_FALSE(e().erase_pending);
+    EXPECT_FALSE(e().transition.erase_pending);
 }
 
 TEST_F(TransitionRun, MaskFadesRevealDarkMaskAreasFirst)

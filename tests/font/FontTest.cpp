@@ -166,7 +166,9 @@ TEST(FontMetrics, SubpixelKeepsFractionsAndOffRoundsThemDown)
     Font* face = Fonts.font(0);
     face->set_size(23);
     const char* sample = "The quick brown fox jumps over the lazy dog";
-    subpixel = false;
+    GlyphRendering switches;
+    switches.subpixel = false;
+    Fonts.setRendering(switches);
     bool any_fraction = false;
     std::map<char, float> whole;
     for (const char* p = sample; *p; ++p) {
@@ -174,13 +176,38 @@ TEST(FontMetrics, SubpixelKeepsFractionsAndOffRoundsThemDown)
         EXPECT_EQ(advance, std::floor(advance)) << *p;
         whole[*p] = advance;
     }
-    subpixel = true;
+    switches.subpixel = true;
+    Fonts.setRendering(switches);
     for (const char* p = sample; *p; ++p) {
         float advance = face->advance(*p);
         if (advance != std::floor(advance)) any_fraction = true;
         EXPECT_EQ(std::floor(advance), whole[*p]) << *p;
     }
     EXPECT_TRUE(any_fraction);
+}
+
+// The rendering command changes every face, including the faces of styles
+// first used after it.
+TEST(FontMetrics, RenderingSwitchesReachLoadedAndLaterFaces)
+{
+    TempDir dir;
+    dir.write("default.ttf", readFile(SANS_FACE));
+    FontSystemFixture fonts(dir.path());
+    Font* regular = Fonts.font(0);
+    EXPECT_EQ(regular->rendering(), GlyphRendering{}) << "all switches start off";
+    GlyphRendering switches;
+    switches.subpixel = true;  // without hinting, which rounds advances
+    switches.lightrender = true;
+    Fonts.setRendering(switches);
+    EXPECT_EQ(regular->rendering(), switches);
+    EXPECT_EQ(Fonts.font(2)->rendering(), switches) << "a face loaded after the change";
+    regular->set_size(23);
+    bool any_fraction = false;
+    for (const char* p = "quick brown fox"; *p; ++p) {
+        const float advance = regular->advance(*p);
+        any_fraction |= advance != std::floor(advance);
+    }
+    EXPECT_TRUE(any_fraction) << "the switches are in force, not only stored";
 }
 
 TEST(FontMetrics, SizesScaleAscentLineskipAndBearings)
@@ -227,7 +254,9 @@ TEST(FontRendering, GlyphCoverageSitsAboveTheBaselineAndMovesWithTheFraction)
     FontSystemFixture fonts(dir.path());
     Font* face = Fonts.font(0);
     face->set_size(30);
-    subpixel = true;
+    GlyphRendering switches;
+    switches.subpixel = true;
+    face->setRendering(switches);
     glyph_bitmap whole = face->render_glyph('l', {255, 255, 255}, {0, 0, 0}, 0.0f);
     glyph_bitmap half = face->render_glyph('l', {255, 255, 255}, {0, 0, 0}, 0.5f);
     ASSERT_FALSE(whole.empty());
@@ -238,11 +267,13 @@ TEST(FontRendering, GlyphCoverageSitsAboveTheBaselineAndMovesWithTheFraction)
     for (uint8_t c : whole.pixels) full += c == 255;
     EXPECT_GT(full, 10) << "the stem of an l is solid ink";
     EXPECT_NE(whole.pixels, half.pixels) << "half a pixel to the right changes the coverage";
-    subpixel = false;
+    switches.subpixel = false;
+    face->setRendering(switches);
     glyph_bitmap ignored = face->render_glyph('l', {255, 255, 255}, {0, 0, 0}, 0.5f);
     EXPECT_EQ(ignored.pixels, whole.pixels) << "without fractional positioning the offset is ignored";
-    lightrender = true;
-    hinting = 2;
+    switches.lightrender = true;
+    switches.hinting = 2;
+    face->setRendering(switches);
     EXPECT_FALSE(face->render_glyph('l', {255, 255, 255}, {0, 0, 0}, 0).empty());
 }
 

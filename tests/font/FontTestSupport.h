@@ -30,9 +30,7 @@ public:
         Fonts.initialised = false;
         Fonts.system_fallback = true;
         Fonts.reader = nullptr;
-        hinting = 0;
-        subpixel = false;
-        lightrender = false;
+        Fonts.rendering = GlyphRendering{};
     }
 
 private:

@@ -41,18 +41,20 @@ TEST(Options, FlagsAndValuesReachTheEngine)
                       "--script", "main.utf", "-s", "saves"});
     TavrelLabel& e = *p.engine;
     EXPECT_EQ(e.debug_level, 2);
-    EXPECT_TRUE(e.cdaudio_flag);
-    EXPECT_EQ(e.cdrom_drive_number, 3);
-    EXPECT_EQ(e.registry_file, "reg.txt");
-    EXPECT_EQ(e.dll_file, "d.txt");
-    EXPECT_TRUE(e.current_user_appdata_flag && e.use_app_icons_flag && e.fullscreen_mode && e.window_mode);
-    EXPECT_EQ(e.game_identifier_option, "G");
-    EXPECT_EQ(e.archive_offset, 12);
-    EXPECT_TRUE(e.force_button_shortcut_flag && e.wheeldown_advance_flag && e.disable_rescale_flag && e.edit_flag);
-    EXPECT_EQ(e.key_exe_file, "game.exe");
-    EXPECT_EQ(e.png_mask_type, 2);
+    EXPECT_TRUE(e.options.cdaudio_flag);
+    EXPECT_EQ(e.options.cdrom_drive_number, 3);
+    EXPECT_EQ(e.options.registry_file, "reg.txt");
+    EXPECT_EQ(e.options.dll_file, "d.txt");
+    EXPECT_TRUE(e.options.current_user_appdata_flag && e.options.use_app_icons_flag && e.options.fullscreen_mode &&
+                e.options.window_mode);
+    EXPECT_EQ(e.options.game_identifier_option, "G");
+    EXPECT_EQ(e.options.archive_offset, 12);
+    EXPECT_TRUE(e.options.force_button_shortcut_flag && e.options.wheeldown_advance_flag &&
+                e.options.disable_rescale_flag && e.options.edit_flag);
+    EXPECT_EQ(e.options.key_exe_file, "game.exe");
+    EXPECT_EQ(e.options.png_mask_type, 2);
     EXPECT_EQ(p.script_name, "main.utf");
-    EXPECT_EQ(e.save_path, "saves/");
+    EXPECT_EQ(e.options.save_path, "saves/");
     EXPECT_EQ(p.exit_status, 1000);
 }
 
@@ -68,8 +70,8 @@ class NumericOptions : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(NumericOptions, ApplyTheirLimits)
 {
     Parsed p = parse({GetParam().option, GetParam().value});
-    EXPECT_EQ(p.engine->preferred_width, GetParam().preferred_width);
-    EXPECT_EQ(p.engine->archive_offset, GetParam().archive_offset);
+    EXPECT_EQ(p.engine->options.preferred_width, GetParam().preferred_width);
+    EXPECT_EQ(p.engine->options.archive_offset, GetParam().archive_offset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumericOptions,
@@ -85,22 +87,22 @@ TEST(Options, UnknownOptionIsReportedAndParsingGoesOn)
 {
     Parsed p = parse({"--bogus", "-x", "--fullscreen"});
     EXPECT_EQ(p.out, " unknown option --bogus\n unknown option -x\n");
-    EXPECT_TRUE(p.engine->fullscreen_mode);
+    EXPECT_TRUE(p.engine->options.fullscreen_mode);
 }
 
 TEST(Options, ValueOptionAtTheEndIsReportedNotReadPast)
 {
     Parsed p = parse({"--fullscreen", "--gameid"});
     EXPECT_EQ(p.err, " option --gameid needs a value\n");
-    EXPECT_EQ(p.engine->game_identifier_option, "");
-    EXPECT_TRUE(p.engine->fullscreen_mode);
+    EXPECT_EQ(p.engine->options.game_identifier_option, "");
+    EXPECT_TRUE(p.engine->options.fullscreen_mode);
 }
 
 TEST(Options, HelpPrintsUsageExactlyAndExitsZero)
 {
     Parsed p = parse({"--help", "--fullscreen"});
     EXPECT_EQ(p.exit_status, 0);
-    EXPECT_FALSE(p.engine->fullscreen_mode);
+    EXPECT_FALSE(p.engine->options.fullscreen_mode);
     EXPECT_EQ(p.out,
               "Tavrel version 20100328 (Quelna 2.81)\n"
               "Usage: tavrel [option ...] [root path]\n"
@@ -214,14 +216,14 @@ TEST(ConfigFile, LinesBecomeOptionsThatTheCommandLineOverrides)
     // The value after an unknown option is a bare argument: with a root
     // already set, it names the script.
     EXPECT_EQ(p.script_name, " spaced");
-    EXPECT_TRUE(p.engine->fullscreen_mode);
+    EXPECT_TRUE(p.engine->options.fullscreen_mode);
     EXPECT_EQ(p.engine->archive_path.get_all_paths(), dir.path() + "root dir/");
-    EXPECT_EQ(p.engine->game_identifier_option, "FromFile");
+    EXPECT_EQ(p.engine->options.game_identifier_option, "FromFile");
 
     ::testing::internal::CaptureStdout();
     parseOptions({"tavrel", "--gameid", "FromCommandLine", "-d"}, *p.engine, p.script_name);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(p.engine->game_identifier_option, "FromCommandLine");
+    EXPECT_EQ(p.engine->options.game_identifier_option, "FromCommandLine");
     EXPECT_EQ(p.engine->debug_level, 2);
 }
 

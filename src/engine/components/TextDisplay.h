@@ -1,0 +1,59 @@
+#pragma once
+
+#include "font/Font.h"
+#include "font/Fontinfo.h"
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+// The state of the character-by-character display of the main text
+// window: its layout (sentence_font, which also holds the window's colour),
+// the progress of the current line, and the character sets of line breaking.
+struct TextDisplay {
+    Fontinfo sentence_font;
+    bool current_font_is_sentence = true;  // the main text window is current
+    int chars_since_wait = 0;
+    int pretext_state = 0;       // 0 pre-text subroutine due, 1 it ran, 2 the line is shown
+    bool cursor_shown = false;
+    bool no_newline = false;     // the line ended with "/"
+    int speed_percent = 100;     // set at construction only
+    bool saveon_flag = true;
+    bool snapshot_pending = false;
+    std::set<uint16_t> indent_chars;
+    std::set<uint16_t> break_chars{' '};
+    glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
+
+    // The text display's part of the engine reset. The speed percentage is
+    // fixed at construction, the save switch belongs to the save commands,
+    // and the last glyph is only a render buffer: all three are kept. The
+    // window's layout record goes through its own reset, which leaves the
+    // choice colours alone.
+    void reset()
+    {
+        TextDisplay fresh;
+        fresh.sentence_font = std::move(sentence_font);
+        fresh.speed_percent = speed_percent;
+        fresh.saveon_flag = saveon_flag;
+        fresh.last_glyph = std::move(last_glyph);
+        *this = std::move(fresh);
+        resetSentenceFont();
+    }
+
+    // The main text window's defaults: 23 characters of the effective size
+    // per line, 16 lines, at (21, 16), on a grey colour window.
+    void resetSentenceFont()
+    {
+        sentence_font.reset();
+        const int size = sentence_font.base_size;
+        sentence_font.top_x = 21;
+        sentence_font.top_y = 16;
+        sentence_font.area_width = 23 * size;
+        sentence_font.area_height = (size + 2) * 16;
+        sentence_font.pitch_x = 0;
+        sentence_font.pitch_y = 2;
+        sentence_font.wait_time = 20;
+        sentence_font.window_color = Rgb{0x99, 0x99, 0x99};
+        sentence_font.window_is_color = true;
+    }
+};
