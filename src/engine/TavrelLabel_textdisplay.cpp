@@ -5,6 +5,7 @@
 
 #include "engine/TavrelLabel.h"
 #include "text/Encoding.h"
+#include "text/InlineCommand.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,9 +20,6 @@ int saturatedDelay(int64_t ms)
 {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Punctuation after which the next word needs room for four em widths.
 bool isSentenceEnd(uint16_t code)
@@ -80,18 +78,11 @@ void TavrelLabel::breakLineAhead()
             p += file_encoding->Charsz(p, end, &f);
             continue;
         }
-        const char byte = *p;
-        if (byte == '!' && p + 2 < end && p[1] == 's' && p[2] == 'd') {
-            p += 3;
-            continue;
-        }
-        if (byte == '!' && p + 1 < end && (p[1] == 's' || p[1] == 'd' || p[1] == 'w')) {
-            p += 2;
-            while (p < end && isDigit(*p)) ++p;
-            continue;
-        }
-        if (byte == '#' && end - p >= 7 && std::all_of(p + 1, p + 7, isHex)) {
-            p += 7;
+        // The display draws nothing of an inline command, blanks after its
+        // number included, so neither is measured.
+        const InlineCommand command = parseInlineCommand(p, end);
+        if (command.kind != InlineCommand::NONE) {
+            p += command.length;
             continue;
         }
         uint16_t code = file_encoding->DecodeWithLigatures(p, end, &f, length);
@@ -177,13 +168,10 @@ int TavrelLabel::processText()
             text_wait_state = 0;
             return RESULT_CONTINUE | RESULT_NO_READ;
         } else if (at(string_buffer_offset) == '!') {
-            ++string_buffer_offset;
-            char letter = at(string_buffer_offset);
-            if (letter == 'w' || letter == 'd') {
-                ++string_buffer_offset;
-                while (isDigit(at(string_buffer_offset))) ++string_buffer_offset;
-                while (at(string_buffer_offset) == ' ' || at(string_buffer_offset) == '\t') ++string_buffer_offset;
-            }
+            // The pause of "!w" or "!d" is over: step over the whole command.
+            const InlineCommand command = parseInlineCommand(begin + string_buffer_offset, end);
+            const bool pause = command.kind == InlineCommand::WAIT || command.kind == InlineCommand::DELAY;
+            string_buffer_offset += pause ? int(command.length) : 1;
         } else {
             string_buffer_offset += charSize();
         }
@@ -206,32 +194,27 @@ int TavrelLabel::processText()
         text_wait_state = 3;
         ++string_buffer_offset;
         return RESULT_CONTINUE | RESULT_NO_READ;
-    case '!': {
-        const char letter = at(string_buffer_offset + 1);
-        if (letter == 's') {
-            if (at(string_buffer_offset + 2) == 'd') {
-                sentence_font.wait_time = -1;
-                string_buffer_offset += 3;
-                return RESULT_CONTINUE | RESULT_NO_READ;
-            }
-            int offset = string_buffer_offset + 2;
-            int value = 0;
-            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
-            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
-            sentence_font.wait_time = value;
-            string_buffer_offset = offset;
+    case '!':
+    case '#': {
+        const InlineCommand command = parseInlineCommand(begin + string_buffer_offset, end);
+        const int length = int(command.length);
+        switch (command.kind) {
+        case InlineCommand::SPEED_DEFAULT:
+            sentence_font.wait_time = -1;
+            string_buffer_offset += length;
             return RESULT_CONTINUE | RESULT_NO_READ;
-        }
-        if (letter == 'w' || letter == 'd') {
-            int offset = string_buffer_offset + 2;
-            int value = 0;
-            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
-            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
+        case InlineCommand::SPEED:
+            sentence_font.wait_time = command.value;
+            string_buffer_offset += length;
+            return RESULT_CONTINUE | RESULT_NO_READ;
+        case InlineCommand::WAIT:
+        case InlineCommand::DELAY: {
+            int value = command.value;
             presentText();
             if (isSkipping()) {
-                if (letter == 'd') {
+                if (command.kind == InlineCommand::DELAY) {
                     skip_to_wait = false;
-                    string_buffer_offset = offset;
+                    string_buffer_offset += length;
                     return RESULT_CONTINUE | RESULT_NO_READ;
                 }
                 if (value > 100) value /= 10;
@@ -239,21 +222,19 @@ int TavrelLabel::processText()
             }
             key_consumed = false;
             skip_to_wait = false;
-            wait_state = letter == 'w' ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
+            wait_state = command.kind == InlineCommand::WAIT ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
             startTimer(value);
             return RESULT_WAIT | RESULT_NO_READ;
         }
-        break;
-    }
-    case '#':
-        if (string_buffer_offset + 7 <= int(token.size()) && std::all_of(begin + string_buffer_offset + 1,
-                                                                          begin + string_buffer_offset + 7, isHex)) {
-            RGBColor colour = readColour(token.substr(string_buffer_offset, 7));
-            sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
-            string_buffer_offset += 7;
+        case InlineCommand::COLOUR:
+            sentence_font.text_color = Rgb{command.red, command.green, command.blue};
+            string_buffer_offset += length;
             return RESULT_CONTINUE | RESULT_NO_READ;
+        case InlineCommand::NONE:
+            break;
         }
         break;
+    }
     case '/':
         if (at(string_buffer_offset + 1) == '\n') {
             no_newline = true;

@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
+#include "archive/GameFiles.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
 #include "script/ReadLog.h"
@@ -45,7 +46,8 @@ public:
     int readScript(DirPaths* search_paths, const CBString& filename);
     // Appends one decoded file to `out` (the script's line-end and byte-order
     // rules applied). Mode 3 without a key table is fatal.
-    int readScriptSub(FILE* file, std::vector<char>& out, int encryption_mode, bool strip_bom);
+    int readScriptSub(const std::vector<unsigned char>& file, std::vector<char>& out, int encryption_mode,
+                      bool strip_bom);
     int labelScript();
 
     LabelInfo findLabel(CBString name);
@@ -181,7 +183,8 @@ private:
     void readHeader();
     void readGameIdFile();
     int scriptLineForErrors() const;
-    std::vector<char> readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom);
+    bool readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom, GameFileRead first,
+                             std::vector<char>& buffer);
 
     std::vector<char> script_buffer;
     std::vector<LabelInfo> label_info;
