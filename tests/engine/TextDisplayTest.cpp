@@ -178,11 +178,11 @@ TEST(TextDisplay, LookAheadStepsOverTheBlanksAfterASpeedNumber)
         "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliett",
         "kilo", "lima", "mike", "november", "oscar", "papa", "quebec", "romeo", "sierra", "tango",
         "uniform", "victor", "whiskey", "xray", "yankee", "zulu", "alphabetical", "bravissimo"};
-    std::string line = "!s0";
-    std::string drawn;
-    for (const std::string& word : words) {
-        line += " !s0 " + word;
-        drawn += " " + word;
+    std::string line = "!s0" + words[0];
+    std::string drawn = words[0];
+    for (size_t i = 1; i < words.size(); ++i) {
+        line += " !s0 " + words[i];
+        drawn += " " + words[i];
     }
     TextRunner runner;
     runner.setTimeLimit(1500);

@@ -27,8 +27,8 @@ inline void makeSparseFile(const std::string& path, uint64_t size)
 }
 
 // Runs `body` and tells whether it finished on its own. When it is still
-// running after `limit` (it waits in open() on one of the FIFOs), a writer
-// opens each FIFO so that the body returns and the test can fail instead of
+// running after `limit` (it waits in open() on one of the FIFOs), writers
+// open the FIFOs until the body returns, so the test fails instead of
 // hanging.
 template <class Body>
 bool finishesWithoutAWriter(const std::vector<std::string>& fifos, Body body,
@@ -39,10 +39,13 @@ bool finishesWithoutAWriter(const std::vector<std::string>& fifos, Body body,
         done.get();
         return true;
     }
-    for (const std::string& fifo : fifos) {
-        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    }
+    // The body may open a FIFO again after each release.
+    do {
+        for (const std::string& fifo : fifos) {
+            int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    } while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
     done.get();
     return false;
 }
