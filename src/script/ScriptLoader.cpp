@@ -126,6 +126,10 @@ bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extensi
         if (part.ok() && buffer.size() + part.bytes.size() > gameFileCap(GameFileKind::SCRIPT))
             part.status = GameFileRead::TOO_LARGE;
         if (!usable(part, name)) return false;
+        // Room for this part (a single file gets exactly its size), growing
+        // by half at least so that many parts are not copied again and again.
+        const size_t needed = buffer.size() + part.bytes.size() + 2;
+        if (buffer.capacity() < needed) buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 2));
         readScriptSub(part.bytes, buffer, 0, strip_bom);
     }
     return true;
