@@ -2,7 +2,6 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
-#include "archive/GameFiles.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
 #include "script/ReadLog.h"
@@ -15,6 +14,8 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+struct GameFileRead;
 
 // The script store: the whole game script in one byte buffer, the labels
 // that index it, and the questions about positions in it (which label and
