@@ -3,13 +3,15 @@
 
 #include "common/ProgramExit.h"
 #include "text/Encoding.h"
+#include "text/InlineCommand.h"
 #include "text/Ligatures.h"
 #include "text/Tags.h"
 #include "text/WidthConversion.h"
 
 // Arbitrary bytes through both decoders (with and without a face, with the
 // full ligature table), the tag translation of strings and text lines, and
-// the width conversions. Every step must stay inside the input and advance.
+// the width conversions, and the inline speed, wait and colour commands at
+// every position. Every step must stay inside the input and advance.
 // Stray bytes print warnings: run with -close_fd_mask=2 to keep them quiet.
 
 namespace {
@@ -67,6 +69,16 @@ void translateLine(const Encoding& encoding, const char* p, const char* end)
     }
 }
 
+void inlineCommands(const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p) {
+        const InlineCommand command = parseInlineCommand(p, end);
+        check((command.kind == InlineCommand::NONE) == (command.length == 0));
+        check(command.length <= static_cast<size_t>(end - p));
+        check(command.value >= 0);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -83,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const EvenFace face;
     const char* begin = reinterpret_cast<const char*>(data);
     const char* end = begin + size;
+    inlineCommands(begin, end);
     for (Encoding* encoding : {static_cast<Encoding*>(&utf8), static_cast<Encoding*>(&cp932)}) {
         walk(*encoding, begin, end, nullptr);
         walk(*encoding, begin, end, &face);

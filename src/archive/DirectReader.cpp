@@ -2,10 +2,10 @@
 
 #include "archive/Decoders.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 bool DirectReader::fnwarned = false;
@@ -66,13 +66,14 @@ FILE* DirectReader::fileopen(const CBString& name, const char* mode)
         warnNonAscii();
         return nullptr;
     }
+    const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     for (int i = 0; i < archive_path->get_num_paths(); ++i) {
-        FILE* fp = platform::openFile(archive_path->get_path(i) + name, mode);
-        if (!fp) continue;
-        // A folder opens for reading too, and then claims an absurd size.
-        struct stat info;
-        if (::fstat(::fileno(fp), &info) == 0 && S_ISREG(info.st_mode)) return fp;
-        std::fclose(fp);
+        const CBString path = archive_path->get_path(i) + name;
+        // Only regular files are read, and their kind is checked before they
+        // are opened: a folder would claim an absurd size, and opening a
+        // FIFO would wait for a writer for ever.
+        FILE* fp = reading ? platform::openRegularFile(platform::resolvePath(path)) : platform::openFile(path, mode);
+        if (fp) return fp;
     }
     return nullptr;
 }

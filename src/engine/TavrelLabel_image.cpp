@@ -3,9 +3,9 @@
 
 #include "engine/TavrelLabel.h"
 
+#include "archive/GameFiles.h"
 #include "graphics/AnimationInfo.h"
 #include "graphics/ImageTag.h"
-#include "platform/FileSystem.h"
 
 #include <cstdio>
 #include <vector>
@@ -24,29 +24,24 @@ bool isOptionalCursorFile(const CBString& name)
     return false;
 }
 
-// A script's file name must stay inside the game folder: no absolute path,
-// no ".." component.
-bool staysInsideGameFolder(const CBString& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == CBString::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 bool extensionIsJpg(const CBString& name)
 {
     const size_t dot = name.rfind('.');
     return dot != CBString::npos && toLowerAscii(name.substr(dot + 1)) == "jpg";
 }
 
-// More bytes than any allowed picture can need, even as an uncompressed BMP.
-constexpr size_t MAX_PICTURE_FILE_BYTES = size_t(MAX_IMAGE_PIXELS) * 4 + (size_t(1) << 20);
+// The file log as the file service records into it: the interpreter's
+// switch, and the script store's log.
+class EngineFileLog : public FileLogRecorder {
+public:
+    EngineFileLog(const bool& on, ScriptHandler& store) : on_(on), store_(store) {}
+    bool isOn() const override { return on_; }
+    void record(const CBString& name) override { store_.file_log.add(name, store_); }
+
+private:
+    const bool& on_;
+    ScriptHandler& store_;
+};
 
 }  // namespace
 
@@ -108,46 +103,25 @@ media::DecodedPicture TavrelLabel::loadImage(const CBString& name, bool* has_alp
 media::DecodedPicture TavrelLabel::createSurfaceFromFile(const CBString& name, int* location)
 {
     media::DecodedPicture picture;
-    // A name that climbs out of the game folder is not looked up at all.
-    const bool inside = staysInsideGameFolder(name);
-    size_t length = inside && script_h.cBR ? script_h.cBR->getFileLength(name) : 0;
-    CBString plain_path;
-    if (length == 0 && inside) {
-        plain_path = platform::resolvePath(archive_path.get_path(0) + name);
-        if (platform::isRegularFile(plain_path)) {
-            FILE* probe = std::fopen(plain_path.c_str(), "rb");
-            if (probe) {
-                if (std::fseek(probe, 0, SEEK_END) == 0) {
-                    long end = std::ftell(probe);
-                    length = end > 0 ? size_t(end) : 0;
-                }
-                std::fclose(probe);
-            }
-        }
-    }
-    if (length == 0) {
+    EngineFileLog file_log(settings.filelog_flag, script_h);
+    // Names that climb out of the game folder are not looked up at all.
+    const GameFileRead file =
+        GameFiles(&archive_path, script_h.cBR.get(), &file_log).read(name, GameFileKind::PICTURE);
+    if (file.status == GameFileRead::NOT_FOUND || (file.ok() && file.bytes.empty())) {
         if (!isOptionalCursorFile(name)) std::fprintf(stderr, " *** can't find file [%s] ***\n", name.c_str());
         return picture;
     }
-    if (settings.filelog_flag) script_h.file_log.add(name, script_h);
-    if (length > MAX_PICTURE_FILE_BYTES) {
-        std::fprintf(stderr, " *** can't load file [%s]: file too large ***\n", name.c_str());
+    if (file.status == GameFileRead::UNREADABLE && !file.bytes.empty()) {
+        // What arrived is decoded all the same; the decoder tells whether
+        // it is enough.
+        if (!file.path.empty()) std::fprintf(stderr, "Warning: error reading from %s\n", file.path.c_str());
+    } else if (!file.ok()) {
+        std::fprintf(stderr, " *** can't load file [%s]: %s ***\n", name.c_str(), file.reason());
         return picture;
     }
-
-    std::vector<unsigned char> bytes(length);
-    size_t got = 0;
-    if (plain_path.empty()) {
-        got = script_h.cBR->getFile(name, bytes.data(), location);
-    } else {
-        FILE* file = std::fopen(plain_path.c_str(), "rb");
-        if (file) {
-            got = std::fread(bytes.data(), 1, length, file);
-            std::fclose(file);
-        }
-        if (got < length) std::fprintf(stderr, "Warning: error reading from %s\n", plain_path.c_str());
-        if (location) *location = BaseReader::LOCATION_DIRECTORY;
-    }
+    if (location) *location = file.location;
+    const std::vector<unsigned char>& bytes = file.bytes;
+    const size_t got = bytes.size();
 
     CBString error;
     if (media::decodePicture(bytes.data(), got, false, picture, error)) return picture;

@@ -5,6 +5,7 @@
 
 #include "engine/TavrelLabel.h"
 #include "text/Encoding.h"
+#include "text/InlineCommand.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,9 +20,6 @@ int saturatedDelay(int64_t ms)
 {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Punctuation after which the next word needs room for four em widths.
 bool isSentenceEnd(uint16_t code)
@@ -83,18 +81,11 @@ void TavrelLabel::breakLineAhead()
             p += file_encoding->Charsz(p, end, &f);
             continue;
         }
-        const char byte = *p;
-        if (byte == '!' && p + 2 < end && p[1] == 's' && p[2] == 'd') {
-            p += 3;
-            continue;
-        }
-        if (byte == '!' && p + 1 < end && (p[1] == 's' || p[1] == 'd' || p[1] == 'w')) {
-            p += 2;
-            while (p < end && isDigit(*p)) ++p;
-            continue;
-        }
-        if (byte == '#' && end - p >= 7 && std::all_of(p + 1, p + 7, isHex)) {
-            p += 7;
+        // The display draws nothing of an inline command, blanks after its
+        // number included, so neither is measured.
+        const InlineCommand command = parseInlineCommand(p, end);
+        if (command.kind != InlineCommand::NONE) {
+            p += command.length;
             continue;
         }
         uint16_t code = file_encoding->DecodeWithLigatures(p, end, &f, length);
@@ -185,14 +176,10 @@ int TavrelLabel::processText()
             waits.text_wait_state = 0;
             return RESULT_CONTINUE | RESULT_NO_READ;
         } else if (at(interp.string_buffer_offset) == '!') {
-            ++interp.string_buffer_offset;
-            char letter = at(interp.string_buffer_offset);
-            if (letter == 'w' || letter == 'd') {
-                ++interp.string_buffer_offset;
-                while (isDigit(at(interp.string_buffer_offset))) ++interp.string_buffer_offset;
-                while (at(interp.string_buffer_offset) == ' ' || at(interp.string_buffer_offset) == '\t')
-                    ++interp.string_buffer_offset;
-            }
+            // The pause of "!w" or "!d" is over: step over the whole command.
+            const InlineCommand command = parseInlineCommand(begin + interp.string_buffer_offset, end);
+            const bool pause = command.kind == InlineCommand::WAIT || command.kind == InlineCommand::DELAY;
+            interp.string_buffer_offset += pause ? int(command.length) : 1;
         } else {
             interp.string_buffer_offset += charSize();
         }
@@ -215,32 +202,27 @@ int TavrelLabel::processText()
         waits.text_wait_state = 3;
         ++interp.string_buffer_offset;
         return RESULT_CONTINUE | RESULT_NO_READ;
-    case '!': {
-        const char letter = at(interp.string_buffer_offset + 1);
-        if (letter == 's') {
-            if (at(interp.string_buffer_offset + 2) == 'd') {
-                text_display.sentence_font.wait_time = -1;
-                interp.string_buffer_offset += 3;
-                return RESULT_CONTINUE | RESULT_NO_READ;
-            }
-            int offset = interp.string_buffer_offset + 2;
-            int value = 0;
-            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
-            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
-            text_display.sentence_font.wait_time = value;
-            interp.string_buffer_offset = offset;
+    case '!':
+    case '#': {
+        const InlineCommand command = parseInlineCommand(begin + interp.string_buffer_offset, end);
+        const int length = int(command.length);
+        switch (command.kind) {
+        case InlineCommand::SPEED_DEFAULT:
+            text_display.sentence_font.wait_time = -1;
+            interp.string_buffer_offset += length;
             return RESULT_CONTINUE | RESULT_NO_READ;
-        }
-        if (letter == 'w' || letter == 'd') {
-            int offset = interp.string_buffer_offset + 2;
-            int value = 0;
-            while (isDigit(at(offset))) value = std::min(value * 10 + (at(offset++) - '0'), 1000000000 / 10);
-            while (at(offset) == ' ' || at(offset) == '\t') ++offset;
+        case InlineCommand::SPEED:
+            text_display.sentence_font.wait_time = command.value;
+            interp.string_buffer_offset += length;
+            return RESULT_CONTINUE | RESULT_NO_READ;
+        case InlineCommand::WAIT:
+        case InlineCommand::DELAY: {
+            int value = command.value;
             presentText();
             if (isSkipping()) {
-                if (letter == 'd') {
+                if (command.kind == InlineCommand::DELAY) {
                     waits.skip_to_wait = false;
-                    interp.string_buffer_offset = offset;
+                    interp.string_buffer_offset += length;
                     return RESULT_CONTINUE | RESULT_NO_READ;
                 }
                 if (value > 100) value /= 10;
@@ -248,21 +230,19 @@ int TavrelLabel::processText()
             }
             waits.key_consumed = false;
             waits.skip_to_wait = false;
-            waits.wait_state = letter == 'w' ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
+            waits.wait_state = command.kind == InlineCommand::WAIT ? WAIT_TEXT_PAUSE : WAIT_TEXT_PAUSE | WAIT_CLICK;
             startTimer(value);
             return RESULT_WAIT | RESULT_NO_READ;
         }
-        break;
-    }
-    case '#':
-        if (interp.string_buffer_offset + 7 <= int(token.size()) &&
-            std::all_of(begin + interp.string_buffer_offset + 1, begin + interp.string_buffer_offset + 7, isHex)) {
-            RGBColor colour = readColour(token.substr(interp.string_buffer_offset, 7));
-            text_display.sentence_font.text_color = Rgb{colour.r, colour.g, colour.b};
-            interp.string_buffer_offset += 7;
+        case InlineCommand::COLOUR:
+            text_display.sentence_font.text_color = Rgb{command.red, command.green, command.blue};
+            interp.string_buffer_offset += length;
             return RESULT_CONTINUE | RESULT_NO_READ;
+        case InlineCommand::NONE:
+            break;
         }
         break;
+    }
     case '/':
         if (at(interp.string_buffer_offset + 1) == '\n') {
             text_display.no_newline = true;

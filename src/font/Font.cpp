@@ -1,5 +1,6 @@
 #include "font/Font.h"
 
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 
 #include <cmath>
@@ -30,17 +31,14 @@ FT_Int32 loadFlags(const GlyphRendering& rendering)
     exitProgram(1);
 }
 
+// A face file the host names (a system face): regular files only, within
+// the face cap.
 bool readWholeFile(const CBString& path, std::vector<unsigned char>& out)
 {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    out.clear();
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) out.insert(out.end(), chunk, chunk + n);
-    bool ok = !std::ferror(fp);
-    std::fclose(fp);
-    return ok;
+    GameFileRead read = GameFiles::readHostPath(path, GameFileKind::FONT);
+    if (!read.ok()) return false;
+    out = std::move(read.bytes);
+    return true;
 }
 
 // Pixels of a 26.6 value: fractional with subpixel positioning, else floored.

@@ -54,9 +54,12 @@ struct FontInternals;
 
 class Font {
 public:
-    // From files: the whole face is read into memory. An unreadable file is
-    // fatal ("ERROR: This should never happen."), as is a face FreeType
-    // cannot open ("ERROR: Failed to open face."); both exit with status 1.
+    // From files the host names (system faces; a game's faces come as bytes
+    // through the file service): the whole face is read into memory. An
+    // unreadable file (also one that is not a regular file, or over the face
+    // cap) is fatal ("ERROR: This should never happen."), as is a face
+    // FreeType cannot open ("ERROR: Failed to open face."); both exit with
+    // status 1.
     Font(const CBString& file, const CBString& metrics_file);
     // From memory; the font keeps its own copy of both buffers.
     Font(const unsigned char* data, size_t length, const unsigned char* metrics_data, size_t metrics_length);

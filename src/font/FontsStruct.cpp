@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 #include "platform/FileSystem.h"
 
@@ -16,26 +17,26 @@ namespace {
 
 constexpr int INITIAL_FACE_SIZE_PX = 26;
 
-bool fileExists(const CBString& path)
-{
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
-}
-
 int styleIndex(int style) { return ((style % NUM_FONT_STYLES) + NUM_FONT_STYLES) % NUM_FONT_STYLES; }
 
-std::vector<unsigned char> readMember(BaseReader& reader, const CBString& name)
+// The bytes of a face or metrics file, or none. A file that is there but
+// cannot serve (a folder, a FIFO, a file over the cap, a read error) is
+// reported and then treated as missing, so the search goes on to the next
+// place and in the end to the fallback face. An empty file is no face.
+std::vector<unsigned char> usableBytes(GameFileRead read, const CBString& name)
 {
-    std::vector<unsigned char> data;
-    if (name.empty()) return data;
-    size_t length = reader.getFileLength(name);
-    if (length == 0) return data;
-    data.resize(length);
-    size_t got = reader.getFile(name, data.data());
-    data.resize(got < length ? got : length);
-    return data;
+    if (read.ok()) return std::move(read.bytes);
+    if (read.status != GameFileRead::NOT_FOUND) {
+        std::fprintf(stderr, "Font file %s is unusable: %s\n", read.path.empty() ? name.c_str() : read.path.c_str(),
+                     read.reason());
+    }
+    return {};
+}
+
+std::unique_ptr<Font> faceFrom(const std::vector<unsigned char>& data, const std::vector<unsigned char>& metrics)
+{
+    return std::make_unique<Font>(data.data(), data.size(), metrics.empty() ? nullptr : metrics.data(),
+                                  metrics.size());
 }
 
 }  // namespace
@@ -87,11 +88,14 @@ std::unique_ptr<Font> FontsStruct::loadFromDirectory(int style, const CBString& 
 {
     const CBString& file = font_file[style];
     const CBString& metrics = metrics_file[style];
+    const GameFiles files(paths, nullptr);
     for (const CBString& folder : {dir, dir + "fonts" + platform::PATH_SEPARATOR}) {
-        if (!fileExists(folder + file)) continue;
-        CBString metrics_path;
-        if (!metrics.empty() && fileExists(folder + metrics)) metrics_path = folder + metrics;
-        return std::make_unique<Font>(folder + file, metrics_path);
+        std::vector<unsigned char> data = usableBytes(files.readInFolder(folder, file, GameFileKind::FONT), file);
+        if (data.empty()) continue;
+        std::vector<unsigned char> metrics_data;
+        if (!metrics.empty())
+            metrics_data = usableBytes(files.readInFolder(folder, metrics, GameFileKind::FONT), metrics);
+        return faceFrom(data, metrics_data);
     }
     return nullptr;
 }
@@ -100,11 +104,21 @@ std::unique_ptr<Font> FontsStruct::loadFromArchive(int style)
 {
     BaseReader* archive = reader ? reader() : nullptr;
     if (!archive) return nullptr;
-    std::vector<unsigned char> data = readMember(*archive, font_file[style]);
+    const GameFiles files(paths, archive);
+    std::vector<unsigned char> data =
+        usableBytes(files.readMember(font_file[style], GameFileKind::FONT), font_file[style]);
     if (data.empty()) return nullptr;
-    std::vector<unsigned char> metrics = readMember(*archive, metrics_file[style]);
-    return std::make_unique<Font>(data.data(), data.size(), metrics.empty() ? nullptr : metrics.data(),
-                                  metrics.size());
+    std::vector<unsigned char> metrics;
+    if (!metrics_file[style].empty())
+        metrics = usableBytes(files.readMember(metrics_file[style], GameFileKind::FONT), metrics_file[style]);
+    return faceFrom(data, metrics);
+}
+
+std::unique_ptr<Font> FontsStruct::loadDefault(const CBString& dir)
+{
+    std::vector<unsigned char> data =
+        usableBytes(GameFiles(paths, nullptr).readInFolder(dir, default_file, GameFileKind::FONT), default_file);
+    return data.empty() ? nullptr : faceFrom(data, {});
 }
 
 std::unique_ptr<Font> FontsStruct::loadSystemFallback(int style)
@@ -141,7 +155,7 @@ Font* FontsStruct::font(int style)
         const CBString dir = paths->get_path(i);
         face = loadFromDirectory(style, dir);
         if (!face) face = loadFromArchive(style);
-        if (!face && fileExists(dir + default_file)) face = std::make_unique<Font>(dir + default_file, CBString());
+        if (!face) face = loadDefault(dir);
     }
     if (!face && dirs == 0) face = loadFromArchive(style);
     if (!face && system_fallback) face = loadSystemFallback(style);

@@ -49,6 +49,7 @@ struct FontsStruct {
 private:
     std::unique_ptr<Font> loadFromDirectory(int style, const CBString& dir);
     std::unique_ptr<Font> loadFromArchive(int style);
+    std::unique_ptr<Font> loadDefault(const CBString& dir);
     std::unique_ptr<Font> loadSystemFallback(int style);
 };
 

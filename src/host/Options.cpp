@@ -1,13 +1,15 @@
 #include "host/Options.h"
 
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -176,9 +178,19 @@ void parseOptions(const std::vector<CBString>& args, TavrelLabel& engine, CBStri
 std::vector<CBString> readConfigFile(const CBString& file_name)
 {
     std::vector<CBString> args{CBString()};
-    std::ifstream file(file_name, std::ios::binary);
-    if (!file) return args;
+    // Only a regular file of a sane size: a FIFO of that name would hold
+    // start-up for ever, and a huge file would only fill the memory.
+    platform::RegularFileRead read = platform::readRegularFile(file_name, gameFileCap(GameFileKind::CONFIG));
+    if (read.status == platform::RegularFileRead::MISSING) return args;
+    if (read.status != platform::RegularFileRead::OK) {
+        const char* why = read.status == platform::RegularFileRead::NOT_REGULAR ? "not a regular file"
+                          : read.status == platform::RegularFileRead::TOO_LARGE ? "file too large"
+                                                                                : "read error";
+        std::fprintf(stderr, "Ignoring '%s': %s\n", file_name.c_str(), why);
+        return args;
+    }
     std::printf("Reading command-line options from '%s'\n", file_name.c_str());
+    std::istringstream file(std::string(read.bytes.begin(), read.bytes.end()));
     CBString line;
     while (std::getline(file, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();

@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+struct GameFileRead;
+
 // The script store: the whole game script in one byte buffer, the labels
 // that index it, and the questions about positions in it (which label and
 // line an address belongs to, where a line starts). Every later stage works
@@ -45,7 +47,8 @@ public:
     int readScript(DirPaths* search_paths, const CBString& filename);
     // Appends one decoded file to `out` (the script's line-end and byte-order
     // rules applied). Mode 3 without a key table is fatal.
-    int readScriptSub(FILE* file, std::vector<char>& out, int encryption_mode, bool strip_bom);
+    int readScriptSub(const std::vector<unsigned char>& file, std::vector<char>& out, int encryption_mode,
+                      bool strip_bom);
     int labelScript();
 
     LabelInfo findLabel(CBString name);
@@ -181,7 +184,8 @@ private:
     void readHeader();
     void readGameIdFile();
     int scriptLineForErrors() const;
-    std::vector<char> readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom);
+    bool readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom, GameFileRead first,
+                             std::vector<char>& buffer);
 
     std::vector<char> script_buffer;
     std::vector<LabelInfo> label_info;

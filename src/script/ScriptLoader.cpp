@@ -3,22 +3,24 @@
 
 #include "script/ScriptHandler.h"
 
-#include "platform/FileSystem.h"
+#include "archive/GameFiles.h"
 #include "script/ScriptCipher.h"
 #include "script/ScriptEncoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr size_t READ_BLOCK_SIZE = 64 * 1024;
 
-long fileLength(FILE* file)
+// Says why a script file that is there cannot be used; false then.
+bool usable(const GameFileRead& file, const CBString& name)
 {
-    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    return length > 0 ? length : 0;
+    if (file.ok()) return true;
+    std::fprintf(stderr, "Can't read script file %s: %s\n", file.path.empty() ? name.c_str() : file.path.c_str(),
+                 file.reason());
+    return false;
 }
 
 struct ScriptKind {
@@ -61,7 +63,8 @@ private:
 
 }  // namespace
 
-int ScriptHandler::readScriptSub(FILE* file, std::vector<char>& out, int encryption_mode, bool strip_bom)
+int ScriptHandler::readScriptSub(const std::vector<unsigned char>& file, std::vector<char>& out, int encryption_mode,
+                                 bool strip_bom)
 {
     if (encryption_mode == 3 && !key_table_flag)
         errorAndExit("readScriptSub: the EXE file must be specified with --key-exe option.");
@@ -70,8 +73,9 @@ int ScriptHandler::readScriptSub(FILE* file, std::vector<char>& out, int encrypt
     ScriptCipher cipher(encryption_mode, &key_table);
     bool pending_cr = false;
     BomDetector bom;
-    size_t read;
-    while ((read = std::fread(block.data(), 1, block.size(), file)) > 0) {
+    for (size_t done = 0; done < file.size(); done += block.size()) {
+        const size_t read = std::min(block.size(), file.size() - done);
+        std::copy(file.begin() + done, file.begin() + done + read, block.begin());
         cipher.decodeBlock(block.data(), read);
         // Each byte stores at most one byte, plus one LF for a CR pending
         // from the previous block: room enough to write without checks.
@@ -99,25 +103,36 @@ int ScriptHandler::readScriptSub(FILE* file, std::vector<char>& out, int encrypt
 }
 
 // Plain scripts may be split into 0.txt, 1.txt, ... 99.txt (or 00.txt ...);
-// gaps in the numbering are skipped, and "n" wins over "0n".
-std::vector<char> ScriptHandler::readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom)
+// gaps in the numbering are skipped, and "n" wins over "0n". `first` is part
+// 0, already read. Each part is decoded as soon as it is read, and all of
+// them together are held to the script cap. False after printing why.
+bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom,
+                                        GameFileRead first, std::vector<char>& buffer)
 {
-    std::vector<FILE*> files;
-    size_t total = 0;
+    const GameFiles files(archive_path, nullptr);
     for (int n = 0; n < 100; ++n) {
-        FILE* file = fileopen(dir, formatString("%d.%s", n, extension), "rb");
-        if (!file) file = fileopen(dir, formatString("%02d.%s", n, extension), "rb");
-        if (!file) continue;
-        total += static_cast<size_t>(fileLength(file)) + 1;
-        files.push_back(file);
+        GameFileRead part;
+        CBString name = formatString("%d.%s", n, extension);
+        if (n == 0) {
+            part = std::move(first);
+        } else {
+            part = files.readInFolder(dir, name, GameFileKind::SCRIPT);
+            if (part.status == GameFileRead::NOT_FOUND) {
+                name = formatString("%02d.%s", n, extension);
+                part = files.readInFolder(dir, name, GameFileKind::SCRIPT);
+            }
+            if (part.status == GameFileRead::NOT_FOUND) continue;
+        }
+        if (part.ok() && buffer.size() + part.bytes.size() > gameFileCap(GameFileKind::SCRIPT))
+            part.status = GameFileRead::TOO_LARGE;
+        if (!usable(part, name)) return false;
+        // Room for this part (a single file gets exactly its size), growing
+        // by half at least so that many parts are not copied again and again.
+        const size_t needed = buffer.size() + part.bytes.size() + 2;
+        if (buffer.capacity() < needed) buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 2));
+        readScriptSub(part.bytes, buffer, 0, strip_bom);
     }
-    std::vector<char> buffer;
-    buffer.reserve(total + 1);
-    for (FILE* file : files) {
-        readScriptSub(file, buffer, 0, strip_bom);
-        std::fclose(file);
-    }
-    return buffer;
+    return true;
 }
 
 int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
@@ -125,14 +140,17 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     archive_path = search_paths;
     current_script = next_script = nullptr;  // errors while loading show line 0
 
-    FILE* found = nullptr;
+    const GameFiles files(search_paths, nullptr);
+    GameFileRead found;
+    CBString found_name;
     ScriptKind kind{0, false};
-    for (int i = 0; i < search_paths->get_num_paths() && !found; ++i) {
+    for (int i = 0; i < search_paths->get_num_paths() && found.status == GameFileRead::NOT_FOUND; ++i) {
         script_path = search_paths->get_path(i);
         if (filename.empty()) {
             for (const ScriptFilename& candidate : scriptFilenames()) {
-                found = fileopen(script_path, candidate.filename, "rb");
-                if (found) {
+                found = files.readInFolder(script_path, candidate.filename, GameFileKind::SCRIPT);
+                if (found.status != GameFileRead::NOT_FOUND) {
+                    found_name = candidate.filename;
                     kind = {candidate.encryption_mode, candidate.is_cp932};
                     break;
                 }
@@ -151,15 +169,17 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
             path = filename;
             std::printf("got preferred script_path '%s'\n", filename.substr(0, separator).c_str());
         }
-        found = platform::openFile(path, "rb");
-        if (!found) {
+        // The player named this file: it may lie anywhere.
+        found = GameFiles::readHostPath(path, GameFileKind::SCRIPT);
+        found_name = path;
+        if (found.status == GameFileRead::NOT_FOUND) {
             std::fprintf(stderr, "Can't find script named `%s'\n", filename.c_str());
             return -1;
         }
         kind = kindFromName(path);
         if (preferred) break;
     }
-    if (!found) {
+    if (found.status == GameFileRead::NOT_FOUND) {
         std::fprintf(stderr, "Can't find a Tavrel game script.\n");
         return -1;
     }
@@ -168,12 +188,14 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     script_text::useEncodingOf(kind.is_cp932);
     std::vector<char> buffer;
     if (kind.encryption_mode == 0 && filename.empty()) {
-        std::fclose(found);
-        buffer = readNumberedScripts(script_path, kind.is_cp932 ? "txt" : "utf", !kind.is_cp932);
+        // The candidate found is part 0 of the numbered files.
+        if (!readNumberedScripts(script_path, kind.is_cp932 ? "txt" : "utf", !kind.is_cp932, std::move(found),
+                                 buffer))
+            return -1;
     } else {
-        buffer.reserve(static_cast<size_t>(fileLength(found)) + 2);
-        readScriptSub(found, buffer, kind.encryption_mode, false);
-        std::fclose(found);
+        if (!usable(found, found_name)) return -1;
+        buffer.reserve(found.bytes.size() + 2);
+        readScriptSub(found.bytes, buffer, kind.encryption_mode, false);
     }
     script_length = static_cast<int>(buffer.size());
     buffer.push_back('\0');  // sentinel: every scan stops at a zero byte
@@ -188,16 +210,17 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
 
 void ScriptHandler::readGameIdFile()
 {
-    FILE* file = fileopen(script_path, "game.id", "rb");
-    if (!file) return;
+    const GameFileRead file = GameFiles(archive_path, nullptr).readInFolder(script_path, "game.id", GameFileKind::CONFIG);
+    if (file.status == GameFileRead::NOT_FOUND) return;
     CBString line;
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\r' && c != '\n') line += static_cast<char>(c);
-    if (std::ferror(file) || line.empty())
+    for (unsigned char c : file.bytes) {
+        if (c == '\r' || c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!file.ok() || line.empty())
         std::fprintf(stderr, "Warning: couldn't read game ID from game.id\n");
     else
         game_identifier = line;
-    std::fclose(file);
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #include "archive/DirectReader.h"
 #include "archive/Encoders.h"
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "graphics/AnimationInfo.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
@@ -235,6 +237,25 @@ TEST_F(ImageLoad, NamesMayNotLeaveTheGameFolder)
     dir_.write("secret.bmp", makeBmp(1, 1, {0x123456}));
     EXPECT_EQ(load(":c;..\\secret.bmp"), " *** can't find file [..\\secret.bmp] ***\n");
     EXPECT_FALSE(anim_.image_surface);
+}
+
+TEST_F(ImageLoad, PicturesThatAreNoRegularFilesOrTooLargeAreRefusedWithoutWaiting)
+{
+    makeFifo(path("wait.png"));
+    dir_.makeDir("game/folder.png");
+    makeSparseFile(path("huge.bmp"), gameFileCap(GameFileKind::PICTURE) + 1);
+    // The largest picture a surface may hold still fits as an uncompressed BMP.
+    EXPECT_GE(gameFileCap(GameFileKind::PICTURE), uint64_t(MAX_IMAGE_PIXELS) * 4 + 54);
+    engine_.settings.filelog_flag = true;
+    const bool finished = finishesWithoutAWriter({path("wait.png")}, [&] {
+        EXPECT_EQ(load(":c;wait.png"), " *** can't load file [wait.png]: not a regular file ***\n");
+        EXPECT_EQ(load(":c;folder.png"), " *** can't load file [folder.png]: not a regular file ***\n");
+        EXPECT_EQ(load(":c;huge.bmp"), " *** can't load file [huge.bmp]: file too large ***\n");
+    });
+    EXPECT_TRUE(finished) << "the FIFO was opened";
+    EXPECT_FALSE(anim_.image_surface);
+    for (const char* name : {"wait.png", "folder.png", "huge.bmp"})
+        EXPECT_FALSE(engine_.script_h.file_log.find(name, engine_.script_h)) << name;
 }
 
 TEST_F(ImageLoad, SubfolderWithBackslash)

@@ -4,6 +4,7 @@
 
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -165,6 +166,49 @@ TEST(TextDisplay, LinesBreakBeforeWordsThatDoNotFit)
         }
     }
     EXPECT_EQ(joined, text);
+}
+
+TEST(TextDisplay, LookAheadStepsOverTheBlanksAfterASpeedNumber)
+{
+    // Each word follows a blank and "!s0 ". The blank after the number
+    // belongs to the command and is not drawn; a look-ahead that stopped at
+    // it, taking it for a break character, would measure no word and leave
+    // the display to wrap words in the middle.
+    const std::vector<std::string> words = {
+        "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliett",
+        "kilo", "lima", "mike", "november", "oscar", "papa", "quebec", "romeo", "sierra", "tango",
+        "uniform", "victor", "whiskey", "xray", "yankee", "zulu", "alphabetical", "bravissimo"};
+    std::string line = "!s0" + words[0];
+    std::string drawn = words[0];
+    for (size_t i = 1; i < words.size(); ++i) {
+        line += " !s0 " + words[i];
+        drawn += " " + words[i];
+    }
+    TextRunner runner;
+    runner.setTimeLimit(1500);
+    ScriptRun run = runner.run(game("", "^" + line + "@\nend\n"));
+    EXPECT_TRUE(run.timed_out);
+    const std::string page = currentPage(run);
+    Fontinfo f = run.engine->text_display.sentence_font;
+    f.clear();
+    std::vector<std::string> lines;
+    std::istringstream stream(page);
+    for (std::string text; std::getline(stream, text);) lines.push_back(text);
+    ASSERT_GE(lines.size(), 3u) << page;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        joined += lines[i];
+        EXPECT_LE(f.StringAdvance(lines[i]), f.area_width) << lines[i];
+        std::istringstream tokens(lines[i]);
+        for (std::string token; tokens >> token;)
+            EXPECT_NE(std::find(words.begin(), words.end(), token), words.end()) << "a word was split: " << page;
+        if (i + 1 < lines.size()) {
+            const std::string next = lines[i + 1];
+            const std::string with_word = lines[i] + next.substr(0, next.find(' ', next.find_first_not_of(' ')));
+            EXPECT_GT(f.StringAdvance(with_word), f.area_width) << "broke too early: " << with_word;
+        }
+    }
+    EXPECT_EQ(joined, drawn);
 }
 
 TEST(TextDisplay, TextLogKeepsPagesInOrderAndDropsTheOldest)

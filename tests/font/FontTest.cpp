@@ -4,7 +4,9 @@
 #include "FontTestSupport.h"
 
 #include "archive/BaseReader.h"
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,71 @@ TEST(FontFaces, SystemFallbackIsAnnouncedOnceAndCoversJapaneseWhenAsked)
         EXPECT_GT(upright->advance(0x3042), 10.0f);
         glyph_bitmap kana = upright->render_glyph(0x3042, {255, 255, 255}, {0, 0, 0}, 0);
         EXPECT_FALSE(kana.empty());
+    }
+}
+
+// Face files that are there but cannot serve: a folder, a FIFO (opening it
+// would wait for a writer for ever) and a file over the face cap.
+struct UnusableFace {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* reason;
+};
+
+const UnusableFace UNUSABLE_FACES[] = {
+    {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, "not a regular file"},
+    {"fifo", [](const std::string& path) { makeFifo(path); }, "not a regular file"},
+    {"too large", [](const std::string& path) { makeSparseFile(path, gameFileCap(GameFileKind::FONT) + 1); },
+     "file too large"},
+};
+
+TEST(FontFaces, UnusableFaceFileIsReportedAndPassedOverLikeAMissingOne)
+{
+    for (const UnusableFace& c : UNUSABLE_FACES) {
+        TempDir first, second;
+        c.make(first.file("default.ttf"));
+        c.make(first.file("face0.ttf"));
+        second.write("default.ttf", readFile(SANS_FACE));
+        FontSystemFixture fonts(first.path() + ";" + second.path());
+        Font* face = nullptr;
+        testing::internal::CaptureStderr();
+        const bool finished = finishesWithoutAWriter({first.file("default.ttf"), first.file("face0.ttf")},
+                                                     [&] { face = Fonts.font(0); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(finished) << c.what << ": waited for a writer";
+        EXPECT_NE(face, nullptr) << c.what << ": the face of the next folder serves";
+        for (const char* name : {"face0.ttf", "default.ttf"})
+            EXPECT_NE(err.find("Font file " + first.file(name) + " is unusable: " + c.reason + "\n"), std::string::npos)
+                << c.what << ": " << err;
+    }
+}
+
+TEST(FontFaces, FolderNamedLikeTheDefaultFaceFallsBackOrFailsAsAMissingFace)
+{
+    TempDir dir;
+    dir.makeDir("default.ttf");
+    const std::string unusable = "Font file " + dir.file("default.ttf") + " is unusable: not a regular file\n";
+    {
+        FontSystemFixture fonts(dir.path(), true);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Font* face = Fonts.font(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(face, nullptr);
+        EXPECT_EQ(err, unusable);
+        EXPECT_EQ(out.find("No \"default.ttf\" in the game: using the system font "), 0u) << out;
+    }
+    {
+        FontSystemFixture fonts(dir.path(), false);
+        testing::internal::CaptureStderr();
+        try {
+            Fonts.font(0);
+            FAIL() << "without the system face a missing face ends the program";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status, 1);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), unusable + "Error: failed to open font face0.ttf\n");
     }
 }
 

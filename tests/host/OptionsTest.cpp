@@ -1,6 +1,8 @@
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "host/Options.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,36 @@ TEST(ConfigFile, LinesBecomeOptionsThatTheCommandLineOverrides)
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(p.engine->options.game_identifier_option, "FromCommandLine");
     EXPECT_EQ(p.engine->debug_level, 2);
+}
+
+TEST(ConfigFile, OnlyARegularFileOfSaneSizeIsRead)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& path) { makeFifo(path); }, "Ignoring 'tvl.cfg': not a regular file\n"},
+        {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         "Ignoring 'tvl.cfg': not a regular file\n"},
+        {"too large", [](const std::string& path) { makeSparseFile(path, gameFileCap(GameFileKind::CONFIG) + 1); },
+         "Ignoring 'tvl.cfg': file too large\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.make(dir.file("tvl.cfg"));
+        ScopedWorkingDir cwd(dir.path());
+        std::vector<CBString> args;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const bool finished = finishesWithoutAWriter({dir.file("tvl.cfg")}, [&] { args = readConfigFile("tvl.cfg"); });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_TRUE(finished) << c.what << ": start-up waited for a writer";
+        EXPECT_EQ(err, c.message) << c.what;
+        EXPECT_EQ(args, std::vector<CBString>{CBString()}) << c.what;
+    }
 }
 
 TEST(ConfigFile, MissingFileGivesNoOptionsAndNoMessage)

@@ -1,7 +1,9 @@
 #include "ScriptFixture.h"
 
+#include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 #include "script/ScriptCipher.h"
+#include "support/SpecialFiles.h"
 
 #include <numeric>
 
@@ -153,6 +155,47 @@ TEST_F(ScriptLoading, MissingScriptIsReported)
 {
     EXPECT_EQ(load(), -1);
     EXPECT_EQ(errors, "Can't find a Tavrel game script.\n");
+}
+
+TEST_F(ScriptLoading, UnusableScriptFilesAreReportedWithoutWaiting)
+{
+    // A FIFO, a folder or a file over the script cap, as the first
+    // candidate, as a later numbered part, or named on the command line.
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* script_name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", "0.utf", "", "not a regular file"},
+        {"folder", "0.utf", "", "not a regular file"},
+        {"too large", "0.utf", "", "file too large"},
+        {"fifo", "2.utf", "", "not a regular file"},
+        {"too large", "1.utf", "", "file too large"},
+        {"fifo", "story.txt", "story.txt", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        if (std::string(c.file) != "0.utf") game.write("0.utf", "*start\n");
+        const std::string path = game.file(c.file);
+        if (std::string(c.what) == "fifo") makeFifo(path);
+        else if (std::string(c.what) == "folder") game.makeDir(c.file);
+        else makeSparseFile(path, gameFileCap(GameFileKind::SCRIPT) + 1);
+        DirPaths game_paths;
+        ::testing::internal::CaptureStderr();
+        game_paths.add(game.path());
+        ::testing::internal::GetCapturedStderr();
+        ScriptHandler store;
+        int result = 0;
+        ::testing::internal::CaptureStderr();
+        const bool finished =
+            finishesWithoutAWriter({path}, [&] { result = store.readScript(&game_paths, c.script_name); });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(finished) << c.what << " " << c.file << ": waited for a writer";
+        EXPECT_EQ(result, -1) << c.what << " " << c.file;
+        EXPECT_EQ(err, "Can't read script file " + path + ": " + c.reason + "\n") << c.what << " " << c.file;
+    }
 }
 
 TEST_F(ScriptLoading, NamedScriptIsOpenedAndJudgedByItsName)
