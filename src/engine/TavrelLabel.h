@@ -537,6 +537,11 @@ public:
         autoplay_seed = seed;
     }
     void answerWaitUnattended();
+    // Script-language work without the media layer (interpreter tests):
+    // init opens no window and no sound card, and events and time come
+    // from the clock in force alone.
+    void setWindowless() { windowless_flag = true; }
+    bool windowless_flag = false;
     bool headless_flag = false;
     bool autoplay_flag = false;
     unsigned autoplay_seed = 0;
