@@ -3,10 +3,29 @@
 #include "media/MediaEvents.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 namespace media {
+
+namespace {
+
+// Timer ids are unique in the process, as SDL's are, not per clock: an
+// engine keeps the id of its timer beyond a test's clock, and cancelling it
+// later must not hit a timer of the next clock that happens to share it.
+int nextTimerId()
+{
+    static std::atomic<int> last_id{0};
+    int id = ++last_id;
+    while (id <= 0) {
+        last_id.store(0);
+        id = ++last_id;
+    }
+    return id;
+}
+
+}  // namespace
 
 VirtualClock::VirtualClock(std::uint32_t start_ms, std::uint32_t step_ms) : now_ms_(start_ms), step_ms_(step_ms) {}
 
@@ -20,9 +39,7 @@ int VirtualClock::addTimer(std::uint32_t interval_ms, TimerCallback callback, vo
 {
     if (!callback) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    const int id = next_id_++;
-    // Ids are never 0 and never reused while the clock lives.
-    if (next_id_ <= 0) next_id_ = 1;
+    const int id = nextTimerId();
     timers_.push_back({now_ms_ + interval_ms, next_order_++, id, interval_ms, callback, param});
     return id;
 }

@@ -69,7 +69,6 @@ private:
     std::uint64_t now_ms_;
     std::uint32_t step_ms_;
     std::uint64_t next_order_ = 0;
-    int next_id_ = 1;
     int running_id_ = 0;            // the timer whose callback runs
     bool running_removed_ = false;  // ... and was cancelled by it
     std::vector<Timer> timers_;

@@ -147,7 +147,6 @@ public:
     }
 
     const TempDir& dir() const { return dir_; }
-    media::VirtualClock& clock() { return clock_; }
 
 private:
     // Closing the dummy audio device waits for its buffer (about 0.2 s).

@@ -68,6 +68,24 @@ TEST_F(VirtualTime, ACancelledTimerNeverFiresAndUnknownIdsAreHarmless)
     EXPECT_EQ(clock_.pendingTimers(), 0u);
 }
 
+// An engine keeps its timer's id beyond the clock of one test run and
+// cancels it later, when another clock may be in force.
+TEST(VirtualClocks, AnIdFromAnEarlierClockNeverCancelsATimerOfALaterOne)
+{
+    int earlier_id = 0;
+    {
+        media::VirtualClock earlier;
+        media::ScopedClock use(earlier);
+        earlier_id = media::addTimer(10, postTag, tag(1));
+        ASSERT_NE(earlier_id, 0);
+    }
+    media::VirtualClock later;
+    media::ScopedClock use(later);
+    ASSERT_NE(media::addTimer(10, postTag, tag(2)), 0);
+    media::removeTimer(earlier_id);
+    EXPECT_EQ(later.pendingTimers(), 1u);
+}
+
 // Re-arms itself with the next of its intervals until they run out.
 struct Rearming {
     std::vector<uint32_t> intervals;
