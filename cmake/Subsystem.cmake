@@ -40,7 +40,11 @@ function(tavrel_test name)
     # The real binary that some tests start inherits this as well.
     set(test_environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
   endif()
-  gtest_discover_tests(tavrel_tests_${name} DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: a parameter's printed value never enters the test's
+  # name. Values print as raw bytes, pointers included, which differ from run
+  # to run, and ctest -R and --rerun-failed need names that stay the same;
+  # parameterised suites name their cases with a name generator instead.
+  gtest_discover_tests(tavrel_tests_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS ${name} ENVIRONMENT "${test_environment}"
       # A test that hangs (a script looping without returning to the event
       # loop) fails after two minutes instead of holding the run.

@@ -55,7 +55,7 @@ int TavrelLabel::init(const CBString& script_name)
     if (open(script_name) != 0) return -1;
     setScreenSizeFromHeader();
     setupSavePath();
-    initSDL();
+    if (!options.windowless_flag) initSDL();
     createWorkSurfaces();
     // The internal clock counts from here.
     waits.timer_base = media::getTicks();

@@ -464,6 +464,7 @@ public:
         options.autoplay_seed = seed;
     }
     void answerWaitUnattended();
+    void setWindowless() { options.windowless_flag = true; }
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);

@@ -1,5 +1,8 @@
 #include "media/MediaEvents.h"
 
+#include "media/Clock.h"
+#include "media/EventQueue.h"
+
 #include <SDL.h>
 
 namespace media {
@@ -93,43 +96,35 @@ MediaEvent translate(const SDL_Event& in)
     return out;
 }
 
-}  // namespace
-
-bool waitEvent(MediaEvent& event)
+// The clock's own queue while the media layer's queue is not running (an
+// engine started without a window); null when SDL's queue is the one.
+EventQueue* localQueue()
 {
-    SDL_Event in;
-    if (SDL_WaitEvent(&in) != 1) return false;
-    event = translate(in);
-    return true;
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) return nullptr;
+    return currentClock().ownQueue();
 }
 
-bool pollEvent(MediaEvent& event)
+// What pushEvent accepts, whichever queue takes it.
+bool isPostable(const MediaEvent& event)
 {
-    SDL_Event in;
-    if (SDL_PollEvent(&in) != 1) return false;
-    event = translate(in);
-    return true;
+    switch (event.kind) {
+    case MediaEvent::QUIT:
+    case MediaEvent::KEY_DOWN:
+    case MediaEvent::KEY_UP:
+    case MediaEvent::MOUSE_MOTION:
+        return true;
+    case MediaEvent::MOUSE_BUTTON_DOWN:
+        return event.button >= BUTTON_LEFT && event.button <= BUTTON_RIGHT;
+    case MediaEvent::MOUSE_BUTTON_UP:
+        return event.button >= BUTTON_LEFT && event.button <= BUTTON_WHEEL_DOWN;
+    case MediaEvent::USER:
+        return event.user_type >= FIRST_USER_EVENT && event.user_type <= LAST_USER_EVENT;
+    default:
+        return false;
+    }
 }
 
-bool peekEvent(MediaEvent& event)
-{
-    SDL_Event in;
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&in, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
-    event = translate(in);
-    return true;
-}
-
-bool pushUserEvent(int type, int code)
-{
-    if (type < FIRST_USER_EVENT || type > LAST_USER_EVENT) return false;
-    SDL_Event event{};
-    event.type = sdlUserType(type);
-    event.user.code = code;
-    return SDL_PushEvent(&event) == 1;
-}
-
-bool pushEvent(const MediaEvent& event)
+SDL_Event toSdl(const MediaEvent& event)
 {
     SDL_Event out{};
     switch (event.kind) {
@@ -151,14 +146,12 @@ bool pushEvent(const MediaEvent& event)
         break;
     case MediaEvent::MOUSE_BUTTON_DOWN:
     case MediaEvent::MOUSE_BUTTON_UP:
-        if (event.kind == MediaEvent::MOUSE_BUTTON_UP &&
-            (event.button == BUTTON_WHEEL_UP || event.button == BUTTON_WHEEL_DOWN)) {
+        if (event.button == BUTTON_WHEEL_UP || event.button == BUTTON_WHEEL_DOWN) {
             out.type = SDL_MOUSEWHEEL;
             out.wheel.y = event.button == BUTTON_WHEEL_UP ? 1 : -1;
             out.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
             break;
         }
-        if (event.button < BUTTON_LEFT || event.button > BUTTON_RIGHT) return false;
         out.type = event.kind == MediaEvent::MOUSE_BUTTON_DOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         out.button.button = event.button == BUTTON_LEFT    ? SDL_BUTTON_LEFT
                             : event.button == BUTTON_RIGHT ? SDL_BUTTON_RIGHT
@@ -168,11 +161,81 @@ bool pushEvent(const MediaEvent& event)
         out.button.x = event.x;
         out.button.y = event.y;
         break;
-    case MediaEvent::USER:
-        return pushUserEvent(event.user_type, event.code);
-    default:
-        return false;
+    default:  // USER
+        out.type = sdlUserType(event.user_type);
+        out.user.code = event.code;
+        break;
     }
+    return out;
+}
+
+}  // namespace
+
+bool waitEvent(MediaEvent& event) { return currentClock().waitEvent(event); }
+
+QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms)
+{
+    if (EventQueue* queue = localQueue()) {
+        if (queue->poll(event)) return QueueWait::EVENT;
+        // Only other threads could post; without a limit nobody is known to.
+        if (timeout_ms < 0) return QueueWait::FAILED;
+        return queue->wait(event, timeout_ms) ? QueueWait::EVENT : QueueWait::TIMEOUT;
+    }
+    // SDL cannot tell a time-out from a failure; a queue that is not
+    // running is the failure.
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return QueueWait::FAILED;
+    SDL_Event in;
+    if (timeout_ms == 0) {
+        // Not SDL_PollEvent: it ends a "poll cycle" at a marker it queues
+        // and then reports an empty queue while events posted since wait
+        // behind the marker. A clock must not take that for idleness.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&in, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return QueueWait::TIMEOUT;
+        event = translate(in);
+        return QueueWait::EVENT;
+    }
+    const int got = timeout_ms < 0 ? SDL_WaitEvent(&in) : SDL_WaitEventTimeout(&in, timeout_ms);
+    if (got != 1) return timeout_ms < 0 ? QueueWait::FAILED : QueueWait::TIMEOUT;
+    event = translate(in);
+    return QueueWait::EVENT;
+}
+
+bool pollEvent(MediaEvent& event)
+{
+    if (EventQueue* queue = localQueue()) return queue->poll(event);
+    SDL_Event in;
+    if (SDL_PollEvent(&in) != 1) return false;
+    event = translate(in);
+    return true;
+}
+
+bool peekEvent(MediaEvent& event)
+{
+    if (EventQueue* queue = localQueue()) return queue->peek(event);
+    SDL_Event in;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&in, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    event = translate(in);
+    return true;
+}
+
+bool pushUserEvent(int type, int code)
+{
+    MediaEvent event;
+    event.kind = MediaEvent::USER;
+    event.user_type = type;
+    event.code = code;
+    return pushEvent(event);
+}
+
+bool pushEvent(const MediaEvent& event)
+{
+    if (!isPostable(event)) return false;
+    if (EventQueue* queue = localQueue()) {
+        queue->push(event);
+        return true;
+    }
+    SDL_Event out = toSdl(event);
     return SDL_PushEvent(&out) == 1;
 }
 

@@ -74,12 +74,23 @@ struct MediaEvent {
     int x = 0, y = 0;     // pointer position in logical screen pixels
 };
 
-// Blocks until an event arrives. False when waiting failed.
+// Blocks until an event arrives; the clock in force (media/Clock.h) lets
+// time pass meanwhile. False when waiting failed.
 bool waitEvent(MediaEvent& event);
 // Takes the next event off the queue without blocking; false when empty.
 bool pollEvent(MediaEvent& event);
 // Looks at the next queued event without taking it; false when empty.
 bool peekEvent(MediaEvent& event);
+
+// The queue itself, for clocks: waits in real time at most `timeout_ms`
+// (negative: without limit) for an event and takes it. FAILED when there
+// is no queue to wait on, or a wait without limit on the clock's own
+// queue could never end because nothing may post to it.
+enum class QueueWait { EVENT, TIMEOUT, FAILED };
+QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms);
+
+// While the media layer is not started, all of these use the queue of the
+// clock in force, if it has one (Clock::ownQueue).
 
 // Posts one of the engine's event types. Safe from any thread, which is
 // all that timer and audio callbacks may do.

@@ -1,5 +1,7 @@
 #include "media/MediaSystem.h"
 
+#include "media/Clock.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -42,7 +44,7 @@ void useHeadlessDrivers()
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
-std::uint32_t getTicks() { return SDL_GetTicks(); }
+std::uint32_t getTicks() { return currentClock().ticks(); }
 
 CBString lastError() { return SDL_GetError(); }
 

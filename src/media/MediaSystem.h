@@ -29,7 +29,8 @@ private:
 // drivers); call before the first MediaSystem.
 void useHeadlessDrivers();
 
-// Milliseconds since the media layer first started.
+// Milliseconds on the clock in force (media/Clock.h): for the real clock,
+// since the media layer first started.
 std::uint32_t getTicks();
 
 // The media layer's text for the last failure.

@@ -26,7 +26,7 @@ std::string readThroughEngine(TavrelLabel& engine, const std::string& name)
 
 TEST(ArchiveCommands, StartWithLooseFilesThroughTheDirectoryReader)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/cg/bg.txt", "loose");
     ScriptRun result = runner.run("*define\ngame\n*start\nend\n");
     ASSERT_EQ(result.status, 0) << result.err;
@@ -36,7 +36,7 @@ TEST(ArchiveCommands, StartWithLooseFilesThroughTheDirectoryReader)
 
 TEST(ArchiveCommands, ArcOpensSarArchivesOneAfterAnother)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/one.sar", archiveBytes(BaseReader::ARCHIVE_SAR, "a.txt", "first"));
     runner.dir().write("game/two.sar", archiveBytes(BaseReader::ARCHIVE_SAR, "b.txt", "second"));
     ScriptRun result = runner.run("*define\narc \"one.sar\"\narc \"two.sar|ignored\"\ngame\n*start\nend\n");
@@ -48,7 +48,7 @@ TEST(ArchiveCommands, ArcOpensSarArchivesOneAfterAnother)
 
 TEST(ArchiveCommands, MissingSarIsReportedAndIgnored)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\narc \"none.sar\"\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE((result.out + result.err).find(" *** failed to open archive none.sar, ignored.  ***"),
@@ -57,7 +57,7 @@ TEST(ArchiveCommands, MissingSarIsReportedAndIgnored)
 
 TEST(ArchiveCommands, QpkDirectoryPrefixAndKinds)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/data/arc.qpk", archiveBytes(BaseReader::ARCHIVE_QP2, "m.txt", "member"));
     ScriptRun result = runner.run("*define\nqpkdir \"data\"\nqp2\ngame\n*start\nend\n");
     ASSERT_EQ(result.status, 0) << result.err;
@@ -68,7 +68,7 @@ TEST(ArchiveCommands, QpkDirectoryPrefixAndKinds)
 
 TEST(ArchiveCommands, SoundPressPluginOnlyInDefineSection)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nspi \"nbzplgin.dll|dat\"\nend\n");
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(result.err.find("soundpressplgin: not in the define section"), std::string::npos);

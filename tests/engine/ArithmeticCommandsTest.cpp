@@ -21,7 +21,7 @@ class ArithmeticCommands : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ArithmeticCommands, SayShowsTheResult)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run(script(GetParam()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines(), GetParam().output) << result.err;
@@ -98,7 +98,7 @@ class ArithmeticErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ArithmeticErrors, AreReportedWithTheirMessage)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\n" + GetParam().define + "game\n*start\n" + GetParam().body + "end\n");
     EXPECT_EQ(result.status, GetParam().status) << result.err;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArithmeticCommands, TooManyArgumentsSkipsTheExtraOnes)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nmov %0,1,2,3:say %0\nsay \"next\"\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.lines(), (Lines{"\"1\"", "\"next\""}));
@@ -136,7 +136,7 @@ TEST(ArithmeticCommands, TooManyArgumentsSkipsTheExtraOnes)
 // commands still complete.
 TEST(ArithmeticCommands, PortabilityWarningsInCp932Scripts)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result =
         runner.run("*define\ndim ?0[5]\ngame\n*start\nmov3 ?0[1],1,2,3\nadd ?0[1],5\nsay ?0[1],?0[3]\nend\n", true);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -185,7 +185,7 @@ TEST(RandomGenerator, SeedsFromTheClockIntoTheValidRange)
 
 TEST(DateAndTime, HaveTheirShapeInLocalTime)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\ndate %0,%1,%2:time %3,%4,%5\nsay %0\n"
                                   "if %1 >= 1 && %1 <= 12 say \"month\"\nif %2 >= 1 && %2 <= 31 say \"day\"\n"
                                   "if %3 >= 0 && %3 <= 23 say \"hour\"\nif %4 >= 0 && %4 <= 59 say \"minute\"\n"

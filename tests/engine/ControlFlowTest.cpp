@@ -14,7 +14,7 @@ class ControlFlow : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(ControlFlow, SayShowsWhatTheScriptComputed)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\n" + GetParam().body);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines(), GetParam().output) << result.err;
@@ -82,7 +82,7 @@ class ControlFlowErrors : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(ControlFlowErrors, StopWithTheirMessage)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\n" + GetParam().body);
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Execution, UnknownCommandIsReportedAndScriptGoesOn)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nmvo 1:say \"next\"\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "Error at line 4: unknown command [mvo]\n(*start line 1)\n");
@@ -115,7 +115,7 @@ TEST(Execution, UnknownCommandIsReportedAndScriptGoesOn)
 
 TEST(Execution, EndOfScriptEndsTheProgram)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nsay \"last\"\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, " ***** End *****\n");
@@ -123,7 +123,7 @@ TEST(Execution, EndOfScriptEndsTheProgram)
 
 TEST(Execution, TextInDefineSectionIsFatal)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\n^Hello^\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(result.err.find("text cannot be displayed in define section."), std::string::npos);
@@ -131,7 +131,7 @@ TEST(Execution, TextInDefineSectionIsFatal)
 
 TEST(Execution, DebugTraceAndInfiniteLoopDetector)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nskip 0\n", false, 1);
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(result.out.find("*****  executeLabel start:1/3:0:0 [skip] *****\n"), std::string::npos) << result.out;
@@ -140,7 +140,7 @@ TEST(Execution, DebugTraceAndInfiniteLoopDetector)
 
 TEST(Execution, LabelLogPersistsBetweenRuns)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     const std::string script =
         "*define\nlabellog\ngame\n*start\nif lchk *visited say \"seen before\"\ngoto *visited\n*visited\nend\n";
     ScriptRun first = runner.run(script);
@@ -152,7 +152,7 @@ TEST(Execution, LabelLogPersistsBetweenRuns)
 
 TEST(Execution, NotYetBuiltCommandIsReportedInOneLine)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nbgm \"x.ogg\" : say \"on\"\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "Warning (line 4): command [bgm] is not yet supported\n");

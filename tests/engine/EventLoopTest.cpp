@@ -1,8 +1,9 @@
 // The engine driven by its event loop, headless: timed waits against the
 // clock, waits ended by clicks and keys, the engine modes and their keys,
 // quitting, the window's logical size and the audio device.
-// Times are only checked from below: a loaded machine may be slow, never
-// fast.
+// Times are checked from below, as the engine promises them (a loaded
+// machine may be slow, never fast); on the runner's virtual clock they are
+// also exact, which one test holds to.
 
 #include "ScriptRunner.h"
 
@@ -50,6 +51,36 @@ TEST(EventLoop, TimedWaitsLastAtLeastTheirLength)
     EXPECT_GE(after_wait, 100);
     EXPECT_GE(after_delay, after_wait + 50);
     EXPECT_GE(after_waittimer, 400);
+}
+
+// The runner's clock is virtual: a timed wait ends on its very moment,
+// whatever the machine's load, and every run takes the same course.
+TEST(EventLoop, OnTheTestClockTimedWaitsEndOnTheirMomentEveryRun)
+{
+    const std::string script = game("resettimer\nwait 100\ngettimer %1\nsay %1\n"
+                                    "delay 50\ngettimer %2\nsay %2\nwaittimer 400\ngettimer %3\nsay %3\nend\n");
+    ScriptRunner runner;
+    ScriptRun first = runner.run(script);
+    ScriptRun second = runner.run(script);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.lines(), std::vector<std::string>({"\"100\"", "\"150\"", "\"400\""}));
+    EXPECT_EQ(second.lines(), first.lines());
+}
+
+// Without the media layer the engine still runs its event loop: timed
+// waits, input and the quit guard travel on the clock's own queue.
+TEST(EventLoop, AWindowlessEngineRunsWaitsAndInputWithoutWindowOrSound)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    runner.clickAt(500);
+    runner.setTimeLimit(3000);
+    ScriptRun run = runner.run(game("resettimer\nwait 200\ngettimer %1\nsay %1\nclick\nsay \"clicked\"\n"
+                                    "click\nsay \"never\"\n"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines(), std::vector<std::string>({"\"200\"", "\"clicked\""}));
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_EQ(run.engine->window, nullptr);
+    EXPECT_FALSE(run.engine->audio_open_flag);
 }
 
 TEST(EventLoop, ResettimerRestartsTheClockAndWaittimerCountsFromIt)

@@ -3,9 +3,11 @@
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "media/AudioDevice.h"
+#include "media/Clock.h"
 #include "media/MediaEvents.h"
 #include "media/MediaTimer.h"
 #include "media/MediaWindow.h"
+#include "media/VirtualClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,12 @@
 // through the event loop, and keeps what a script author would see: the
 // standard output (where `say` writes), the standard error and the exit
 // status. Input events can be fed in at given moments.
+//
+// Time is virtual (media::VirtualClock, in force while the runner lives):
+// timed waits end at once, inputs and the quit guard are timers of that
+// clock, so every run takes the same course and no test waits for real.
+// A WINDOWLESS runner starts no media layer at all (no window, no sound
+// card; events travel on the clock's own queue): for the script language.
 struct ScriptRun {
     std::string out;
     std::string err;
@@ -43,10 +51,12 @@ struct ScriptRun {
 
 class ScriptRunner {
 public:
-    ScriptRunner()
+    enum Media { WITH_WINDOW, WINDOWLESS };
+
+    explicit ScriptRunner(Media media = WITH_WINDOW) : windowless_(media == WINDOWLESS)
     {
         dir_.makeDir("save");
-        keepAudioOpen();
+        if (!windowless_) keepAudioOpen();
     }
 
     // Writes `script` as the game's 0.utf (or 0.txt with cp932), then starts
@@ -57,8 +67,8 @@ public:
         return runGame(debug_level);
     }
 
-    // Feeds `event` into the queue `at_ms` milliseconds after the event
-    // loop starts (for the next run).
+    // Feeds `event` into the queue `at_ms` milliseconds (of the virtual
+    // clock) after the event loop starts (for the next run).
     void inputAt(uint32_t at_ms, const media::MediaEvent& event) { inputs_.push_back({at_ms, event, 0}); }
     void keyUpAt(uint32_t at_ms, int32_t key)
     {
@@ -91,6 +101,7 @@ public:
         result.engine = std::make_unique<TavrelLabel>();
         TavrelLabel& engine = *result.engine;
         for (int i = 0; i < debug_level; ++i) engine.setDebugMode();
+        if (windowless_) engine.setWindowless();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         std::atomic<bool> guard_fired{false};
@@ -115,6 +126,8 @@ public:
         media::removeTimer(guard);
         for (Input& input : inputs_) media::removeTimer(input.timer);
         inputs_.clear();
+        // Nor may the finished engine's timer fire into the next run.
+        clock_.removeAllTimers();
         // Whatever the finished game left queued must not reach the next.
         media::MediaEvent left;
         while (media::pollEvent(left)) {
@@ -169,6 +182,9 @@ private:
         return 0;
     }
 
+    media::VirtualClock clock_;
+    media::ScopedClock use_clock_{clock_};
+    bool windowless_;
     TempDir dir_;
     // A list: timers hold pointers to its events.
     std::list<Input> inputs_;

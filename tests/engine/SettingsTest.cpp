@@ -16,7 +16,7 @@ class DefineOnlyCommands : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(DefineOnlyCommands, RefuseToRunAfterGame)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run(std::string("*define\ngame\n*start\n") + GetParam().statement + "\nsay \"ran on\"\nend\n");
     EXPECT_EQ(result.status, -1);
     EXPECT_EQ(result.err, std::string("Error at line 4: ") + GetParam().message + "\n(*start line 1)\n");
@@ -94,7 +94,7 @@ const char* const CONFIGURING_DEFINE =
 
 TEST(Settings, DefineSectionSetsThem)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/dll.txt", "[p.dll]\nstr=\"s\"\nret=4\n");
     ScriptRun result = runner.run(CONFIGURING_DEFINE);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -140,7 +140,7 @@ TEST(Settings, DefineSectionSetsThem)
 // definereset must bring every setting back, whatever the script did.
 TEST(Settings, DefineresetRestoresEveryDefault)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/dll.txt", "[p.dll]\nstr=\"s\"\nret=4\n");
     ScriptRun result = runner.run(CONFIGURING_DEFINE);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -225,7 +225,7 @@ TEST(Settings, DefineresetKeepsOnlyWhatOutlivesTheScript)
 
 TEST(Settings, ButtonShortcutSwitchOverridesUseescspc)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\nend\n");
     TavrelLabel& e = *result.engine;
     e.defineresetCommand("definereset");
@@ -236,7 +236,7 @@ TEST(Settings, ButtonShortcutSwitchOverridesUseescspc)
 
 TEST(Settings, TransmodeKeepsTheModeForUnknownWords)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ntransmode copy\ntransmode sideways\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.engine->settings.transmode, 3);
@@ -244,7 +244,7 @@ TEST(Settings, TransmodeKeepsTheModeForUnknownWords)
 
 TEST(Settings, CaptionBecomesUtf8InACp932Script)
 {
-    ScriptRunner runner;
+    ScriptRunner runner;  // the window shows the caption
     ScriptRun result = runner.run("*define\ncaption \"\x93\xFA\x96\x7B\"\ngame\n*start\nend\n", true);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.engine->window_title, "\xE6\x97\xA5\xE6\x9C\xAC");
@@ -254,7 +254,7 @@ TEST(Settings, CaptionBecomesUtf8InACp932Script)
 
 TEST(Settings, RmenuReportsUnknownSystemCalls)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\nrmenu \"Log\",lookback,\"Odd\",nosuch\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("Unsupported system call nosuch\n"), std::string::npos);
@@ -275,7 +275,7 @@ class SettingsScripts : public ::testing::TestWithParam<SayCase> {};
 
 TEST_P(SettingsScripts, BehaveAsSet)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run(GetParam().script, GetParam().cp932);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines(), GetParam().output);
@@ -318,7 +318,7 @@ class ColourErrors : public ::testing::TestWithParam<ColourError> {};
 
 TEST_P(ColourErrors, AreFatal)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\n" + GetParam().statement + "\ngame\n*start\nend\n");
     EXPECT_EQ(result.status, -1);
     EXPECT_EQ(result.err, "Error at line 2: " + GetParam().message + "\n(*define line 1)\n");

@@ -15,7 +15,7 @@ class StringCommands : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(StringCommands, SayShowsTheResult)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     ScriptRun result = runner.run("*define\ngame\n*start\n" + GetParam().body + "end\n", GetParam().cp932);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines(), GetParam().output) << result.err;

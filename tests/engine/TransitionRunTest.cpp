@@ -2,11 +2,13 @@
 // the model changes, setEffect prepares the step pictures and doEffect is
 // called with the elapsed time set by hand, so each kind can be checked at
 // its start, middle and end against values worked out from its arithmetic.
+// The clock is virtual, so no time passes between the steps unless set.
 
 #include "engine/SmallScreen.h"
 #include "graphics/TransitionDraw.h"
 #include "media/MediaEvents.h"
 #include "media/MediaSystem.h"
+#include "media/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,10 @@ protected:
         return e().doEffect(effect, true);
     }
 
+    // Time stands still between setting the start and the step, so the
+    // step sees exactly the counter it was given.
+    media::VirtualClock clock_;
+    media::ScopedClock use_clock_{clock_};
     std::unique_ptr<TavrelLabel> engine_;
 };
 

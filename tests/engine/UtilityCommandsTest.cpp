@@ -24,7 +24,7 @@ const char* const REGISTRY =
 
 TEST(Getreg, ReadsValuesOfItsSectionFromTheGameFolder)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/registry.txt", REGISTRY);
     ScriptRun result = runner.run(startScript(
         "getreg $0,\"Software\\Vendor\",\"Path\":getreg $1,\"Software\\Vendor\",\"Open\"\n"
@@ -36,7 +36,7 @@ TEST(Getreg, ReadsValuesOfItsSectionFromTheGameFolder)
 
 TEST(Getreg, MissingKeyOrFileLeavesTheDestination)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/registry.txt", REGISTRY);
     ScriptRun result = runner.run(startScript("mov $0,\"kept\":getreg $0,\"Software\\Vendor\",\"Nothing\"\n"
                                               "getreg $0,\"software\\vendor\",\"Path\"\nsay $0\n"));
@@ -44,7 +44,7 @@ TEST(Getreg, MissingKeyOrFileLeavesTheDestination)
     EXPECT_EQ(result.err, "Registry key Software\\Vendor\\Nothing not found.\n"
                           "Registry key software\\vendor\\Path not found.\n");
 
-    ScriptRunner without_file;
+    ScriptRunner without_file{ScriptRunner::WINDOWLESS};
     ScriptRun missing = without_file.run(startScript("mov $0,\"kept\":getreg $0,\"A\",\"B\"\nsay $0\n"));
     EXPECT_EQ(missing.lines(), (Lines{"\"kept\""}));
     EXPECT_EQ(missing.err, "Cannot open file [registry.txt]\n");
@@ -65,7 +65,7 @@ const char* const PLUGINS =
 
 TEST(ExecDll, AnswersFromThePluginFile)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/dll.txt", PLUGINS);
     ScriptRun result = runner.run(startScript("exec_dll \"plugin.dll/some parameters\"\ngetret $0:getret %0\nsay $0,%0\n"
                                               "exec_dll \"negative.dll\":getret $1:getret %1\nsay $1,%1\n"));
@@ -76,14 +76,14 @@ TEST(ExecDll, AnswersFromThePluginFile)
 
 TEST(ExecDll, UnknownPluginOrMissingFileKeepsTheResults)
 {
-    ScriptRunner runner;
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
     runner.dir().write("game/dll.txt", PLUGINS);
     ScriptRun result = runner.run(startScript("exec_dll \"plugin.dll\":exec_dll \"absent.dll\"\ngetret $0:getret %0\n"
                                               "say $0,%0\n"));
     EXPECT_EQ(result.lines(), (Lines{"\"hello\", \"12\""}));
     EXPECT_EQ(result.err, "The DLL is not found in dll.txt.\n");
 
-    ScriptRunner without_file;
+    ScriptRunner without_file{ScriptRunner::WINDOWLESS};
     ScriptRun missing = without_file.run(startScript("exec_dll \"plugin.dll\":getret %0:getret $0\nsay %0,$0\n"));
     EXPECT_EQ(missing.lines(), (Lines{"\"0\", \"\""}));
     EXPECT_EQ(missing.err, "Cannot open file [dll.txt]\n");
@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override { ::unsetenv("TAVREL_OPENER"); }
 
-    ScriptRunner runner_;
+    ScriptRunner runner_{ScriptRunner::WINDOWLESS};
     std::string recorder_;
     std::string record_;
 };

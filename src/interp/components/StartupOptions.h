@@ -32,6 +32,10 @@ struct StartupOptions {
     bool headless_flag = false;
     bool autoplay_flag = false;
     unsigned autoplay_seed = 0;
+    // Script-language work without the media layer (interpreter tests):
+    // init opens no window and no sound card, and events and time come
+    // from the clock in force alone.
+    bool windowless_flag = false;
     // External music players named by the environment.
     CBString player_cmd;
     CBString music_cmd;
@@ -42,7 +46,7 @@ struct StartupOptions {
                         force_button_shortcut_flag, current_user_appdata_flag, use_app_icons_flag, fullscreen_mode,
                         window_mode, preferred_width, archive_offset, wheeldown_advance_flag, disable_rescale_flag,
                         edit_flag, key_exe_file, png_mask_type, game_identifier_option, headless_flag,
-                        autoplay_flag, autoplay_seed, player_cmd, music_cmd);
+                        autoplay_flag, autoplay_seed, windowless_flag, player_cmd, music_cmd);
     }
     bool operator==(const StartupOptions& o) const { return tied() == o.tied(); }
     bool operator!=(const StartupOptions& o) const { return !(*this == o); }
