@@ -220,7 +220,9 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         break;
     case media::CHANNEL_END_EVENT:
         flushEventSub(event);
-        if (event.code == 0 && (wait_state & WAIT_VOICE) && remaining_time <= 0) {
+        // The end of a voice that a newer one replaced leaves the voice
+        // channel loaded: the wait goes on for the newer one.
+        if (event.code == 0 && (wait_state & WAIT_VOICE) && remaining_time <= 0 && !voiceLoaded()) {
             wait_state &= ~WAIT_VOICE;
             button_result = auto_mode ? 0 : usewheel ? -5 : -2;
             stopAnimation(text_wait_state);
@@ -232,10 +234,6 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         break;
     }
 }
-
-// Sound slots, music streams and the CD timer arrive with the sound
-// commands; until then their events carry nothing to act on.
-void TavrelLabel::flushEventSub(const media::MediaEvent&) {}
 
 void TavrelLabel::flushEvent()
 {
@@ -252,10 +250,3 @@ void TavrelLabel::setAutoMode(bool on)
     updateModeVisibility();
     if (!on) advancePhase(0);
 }
-
-// Click voices are set by `clickvoice`, which arrives with the sound
-// commands; until then there is none to play.
-void TavrelLabel::playClickVoice() {}
-
-// No sound is loaded on any channel until the sound commands exist.
-bool TavrelLabel::voiceLoaded() const { return false; }

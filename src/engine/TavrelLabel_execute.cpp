@@ -117,7 +117,7 @@ int TavrelLabel::parseLine()
 
     bool voice = (word[0] == 'v' && word.size() > 1 && word[1] >= '0' && word[1] <= '9') ||
                  (word[0] == 'd' && word.size() > 2 && word[1] == 'v' && word[2] >= '0' && word[2] <= '9');
-    if (voice) return unsupportedCommand(word);
+    if (voice) return voiceCommand(word);
 
     const sfunc_lut_t& table = commandTable();
     auto entry = table.find(word);
@@ -175,6 +175,7 @@ void TavrelLabel::reset()
     resetWaitState();
     resetSubroutineState();
     resetTextDisplay();
+    resetSound();
 }
 
 int TavrelLabel::defineresetCommand(const CBString&)
@@ -220,4 +221,5 @@ void TavrelLabel::quit()
     if (filelog_flag) script_h.file_log.write(script_h);
     if (labellog_flag) script_h.label_log.write(script_h);
     if (kidokuskip_flag) script_h.saveKidokuData();
+    stopAllSound();
 }

@@ -85,6 +85,7 @@ MediaEvent translate(const SDL_Event& in)
             out.kind = MediaEvent::USER;
             out.user_type = static_cast<int>(in.type - SDL_USEREVENT) + FIRST_USER_EVENT;
             out.code = in.user.code;
+            out.tag = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(in.user.data1));
         } else {
             out.kind = MediaEvent::OTHER;
         }
@@ -120,12 +121,13 @@ bool peekEvent(MediaEvent& event)
     return true;
 }
 
-bool pushUserEvent(int type, int code)
+bool pushUserEvent(int type, int code, std::uint32_t tag)
 {
     if (type < FIRST_USER_EVENT || type > LAST_USER_EVENT) return false;
     SDL_Event event{};
     event.type = sdlUserType(type);
     event.user.code = code;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(tag));
     return SDL_PushEvent(&event) == 1;
 }
 
@@ -169,7 +171,7 @@ bool pushEvent(const MediaEvent& event)
         out.button.y = event.y;
         break;
     case MediaEvent::USER:
-        return pushUserEvent(event.user_type, event.code);
+        return pushUserEvent(event.user_type, event.code, event.tag);
     default:
         return false;
     }
