@@ -221,5 +221,6 @@ void TavrelLabel::quit()
     if (filelog_flag) script_h.file_log.write(script_h);
     if (labellog_flag) script_h.label_log.write(script_h);
     if (kidokuskip_flag) script_h.saveKidokuData();
-    stopAllSound();
+    stopFadeOut();
+    if (sound.mixer) sound.mixer->stopMusic();
 }

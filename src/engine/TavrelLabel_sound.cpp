@@ -177,7 +177,7 @@ void TavrelLabel::stopAllSound()
     stopFadeOut();
     stopBGM(false);
     if (sound.mixer)
-        for (int channel = 0; channel < MIX_CHANNELS; ++channel) sound.mixer->freeChannel(channel);
+        for (int channel = 0; channel < MIXER_CHANNELS; ++channel) sound.mixer->freeChannel(channel);
 }
 
 void TavrelLabel::resetSound()

@@ -8,6 +8,7 @@
 namespace media {
 
 static_assert(AudioDevice::FORMAT_S16LSB == AUDIO_S16LSB, "sample format follows SDL's");
+static_assert(AudioDevice::MIXING_CHANNELS == SoundMixer::CHANNELS, "the mixer uses every channel");
 
 bool AudioDevice::open(int frequency, int format, int channels)
 {
@@ -29,7 +30,7 @@ bool AudioDevice::open(int frequency, int format, int channels)
     // Decoders load on first use otherwise, which would delay the first
     // piece of music; a missing one only means that format is not read.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID | MIX_INIT_FLAC | MIX_INIT_OPUS);
-    Mix_AllocateChannels(MIX_CHANNELS);
+    Mix_AllocateChannels(MIXING_CHANNELS);
     // Runs on the audio thread: it only posts the event, the main thread
     // decides what the end of the channel means.
     Mix_ChannelFinished(SoundMixer::channelFinished);

@@ -12,7 +12,7 @@ constexpr int CH_UNUSED = 51;
 constexpr int CH_MUSIC = 52;          // music that is a plain sample
 constexpr int CH_LOOPBGM_INTRO = 53;  // first part of `loopbgm`
 constexpr int CH_LOOPBGM_LOOP = 54;   // looping part of `loopbgm`
-constexpr int MIX_CHANNELS = 55;
+constexpr int MIXER_CHANNELS = 55;
 
 // Which of the three volumes a channel plays at.
 enum class VolumeRole { VOICE, EFFECT, MUSIC };

@@ -17,7 +17,7 @@ TEST(SoundChannels, EachChannelPlaysAtItsRolesVolume)
     // Both parts of loopbgm follow the effect volume, not the music's.
     EXPECT_EQ(volumeRoleOf(CH_LOOPBGM_INTRO), VolumeRole::EFFECT);
     EXPECT_EQ(volumeRoleOf(CH_LOOPBGM_LOOP), VolumeRole::EFFECT);
-    EXPECT_EQ(MIX_CHANNELS, 55);
+    EXPECT_EQ(MIXER_CHANNELS, 55);
 }
 
 TEST(SoundChannels, ScriptNumbersAreHeldToTheirRanges)
