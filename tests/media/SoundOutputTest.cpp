@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,16 +50,16 @@ Played playRecorded(const TempDir& dir, const std::string& arguments, const std:
     return played;
 }
 
-struct Run {
+struct SoundRun {
     size_t first_block;
     size_t blocks;
     int peak;
 };
 
 // The stretches of sound between silences.
-std::vector<Run> soundRuns(const std::vector<int>& peaks)
+std::vector<SoundRun> soundRuns(const std::vector<int>& peaks)
 {
-    std::vector<Run> runs;
+    std::vector<SoundRun> runs;
     for (size_t i = 0; i < peaks.size(); ++i) {
         if (peaks[i] < SILENCE) continue;
         if (runs.empty() || runs.back().first_block + runs.back().blocks != i) runs.push_back({i, 0, 0});
@@ -82,7 +83,7 @@ TEST(SoundOutput, EffectVolumeScalesWhatIsHeardAndWavestopSilences)
               "sevol 100\nwaveloop \"long.wav\"\nwait 500\nwavestop\nwait 800\nend\n");
     Played played = playRecorded(dir, "game");
     ASSERT_EQ(played.status, 0) << played.err;
-    std::vector<Run> runs = soundRuns(played.block_peaks);
+    std::vector<SoundRun> runs = soundRuns(played.block_peaks);
     ASSERT_EQ(runs.size(), 3u) << "blocks recorded: " << played.block_peaks.size();
 
     // Full volume: the tone's own amplitude (half of full scale).
@@ -103,10 +104,10 @@ TEST(SoundOutput, DemoIsHeard)
     TempDir dir;
     Played played = playRecorded(dir, "--autoplay '" TAVREL_SOURCE_DIR "/demo'");
     ASSERT_EQ(played.status, 0) << played.err;
-    std::vector<Run> runs = soundRuns(played.block_peaks);
+    std::vector<SoundRun> runs = soundRuns(played.block_peaks);
     ASSERT_FALSE(runs.empty());
     size_t loud_blocks = 0;
-    for (const Run& run : runs) loud_blocks += run.blocks;
+    for (const SoundRun& run : runs) loud_blocks += run.blocks;
     // Music from the start: most of the recording is sound.
     EXPECT_GT(loud_blocks * 2, played.block_peaks.size());
     EXPECT_LT(runs.front().first_block, 60u);
@@ -129,7 +130,7 @@ TEST(SoundOutput, WithoutASoundCardSoundCommandsAreSilentAndWaitsEnd)
     EXPECT_NE(dir.read(".out").find("\"done\""), std::string::npos);
     // One line about the device, nothing about each sound.
     const std::string err = dir.read(".err");
-    const std::string expected_start = "Couldn't open audio device!\n  reason: [";
-    EXPECT_EQ(err.compare(0, expected_start.size(), expected_start), 0) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    const std::string expected = "Adding: game\nCouldn't open audio device!\n  reason: [";
+    EXPECT_EQ(err.compare(0, expected.size(), expected), 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }

@@ -67,12 +67,12 @@ def make_midi():
     t = 0
     for pitch, beats in melody:
         if pitch:
-            note(piano, 0, t, beats * beat - 30, pitch, 84)
+            note(piano, 0, t, beats * beat - 30, pitch, 64)
         t += beats * beat
     for i, chord in enumerate(chords):
         for pitch in chord:
-            note(strings, 1, i * bar, bar - 20, pitch, 52)
-        note(strings, 1, i * bar, bar - 20, chord[0] - 12, 60)
+            note(strings, 1, i * bar, bar - 20, pitch, 40)
+        note(strings, 1, i * bar, bar - 20, chord[0] - 12, 46)
     header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, ppq)
     return header + track(tempo) + track(piano) + track(strings)
 
@@ -96,7 +96,7 @@ def chime():
         t = i / RATE
         attack = min(1.0, t / 0.005)
         value = sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t * (2.5 + f / 900)) for f, a in partials)
-        out.append(value * attack)
+        out.append(value * attack * 0.6)
     return out
 
 
