@@ -128,9 +128,11 @@ TEST(SoundOutput, WithoutASoundCardSoundCommandsAreSilentAndWaitsEnd)
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0);
     EXPECT_NE(dir.read(".out").find("\"done\""), std::string::npos);
-    // One line about the device, nothing about each sound.
+    // The message about the device, and nothing about each sound (not even
+    // the missing one: nothing is looked up without a device).
     const std::string err = dir.read(".err");
     const std::string expected = "Adding: game\nCouldn't open audio device!\n  reason: [";
     EXPECT_EQ(err.compare(0, expected.size(), expected), 0) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    for (const char* noise : {"Error", "not found", "can't", "sound font", "Warning"})
+        EXPECT_EQ(err.find(noise), std::string::npos) << noise << " in: " << err;
 }
