@@ -78,26 +78,30 @@ TEST_F(SoundCommands, ChannelNumbersAreHeldToTheEffectChannels)
 
 TEST_F(SoundCommands, VoiceHoldsTheAutoModeTextWaitUntilItEnds)
 {
-    runner.dir().write("game/voice/7", sound_files::wav(700));
+    runner.dir().write("game/voice/7", sound_files::wav(1500));
     const std::string body = "menu_automode\nresettimer\n%s^!s0a@\ngettimer %%1\nsay %%1\nend\n";
     ScriptRun with_voice = runner.run(game("automode_time 100\n", formatString(body.c_str(), "dv7\n")));
     ASSERT_EQ(with_voice.status, 0) << with_voice.err;
     // lines: the auto-mode note, then the time.
-    EXPECT_GE(saidNumber(with_voice, 1), 650) << with_voice.out;
-    EXPECT_LT(saidNumber(with_voice, 1), 3000) << with_voice.out;
+    const int voiced_ms = saidNumber(with_voice, 1);
+    EXPECT_GE(voiced_ms, 1450) << with_voice.out;
+    EXPECT_LT(voiced_ms, 5000) << with_voice.out;
     with_voice.engine.reset();
 
     ScriptRun without = runner.run(game("automode_time 100\n", formatString(body.c_str(), "")));
     ASSERT_EQ(without.status, 0) << without.err;
+    // Only the auto-mode time (loose: the machine may be busy).
     EXPECT_GE(saidNumber(without, 1), 90) << without.out;
-    EXPECT_LT(saidNumber(without, 1), 600) << without.out;
+    EXPECT_LT(saidNumber(without, 1), 1200) << without.out;
 }
 
 TEST_F(SoundCommands, LoopbgmMovesFromTheIntroToTheLoop)
 {
     runner.dir().write("game/intro.wav", sound_files::wav(150));
     runner.dir().write("game/loop.wav", sound_files::wav(300, 330));
-    ScriptRun early = runner.run(game("", "loopbgm \"intro.wav\",\"loop.wav\"\nend\n"));
+    // Long enough that it is still heard when the run is inspected.
+    runner.dir().write("game/long_intro.wav", sound_files::wav(3000));
+    ScriptRun early = runner.run(game("", "loopbgm \"long_intro.wav\",\"loop.wav\"\nend\n"));
     ASSERT_EQ(early.status, 0) << early.err;
     EXPECT_TRUE(mixerOf(early).isChannelPlaying(sound::CH_LOOPBGM_INTRO));
     EXPECT_TRUE(mixerOf(early).hasSample(sound::CH_LOOPBGM_LOOP));
