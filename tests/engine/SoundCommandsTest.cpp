@@ -331,3 +331,16 @@ TEST_F(SoundCommands, VoiceSettingsBelongToTheDefineSection)
     EXPECT_EQ(define.engine->sound.select_voices[2], "s3");
     EXPECT_EQ(define.engine->sound.menu_select_voices[6], "m7");
 }
+
+TEST_F(SoundCommands, ExternalMidiPlayerReadsATemporaryFileInTheSaveFolder)
+{
+    // The player command (a harmless one) is named by the environment at
+    // the engine's construction; the bytes reach it as "tmp.mid".
+    setenv("MUSIC_CMD", "true", 1);
+    ScriptRun run = runner.run(game("", "play \"tune.mid\"\nend\n"));
+    unsetenv("MUSIC_CMD");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(runner.dir().read("save/tmp.mid"), sound_files::midi(3000));
+    EXPECT_EQ(run.engine->sound.cd_track, -2);
+}
