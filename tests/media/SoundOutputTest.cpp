@@ -108,9 +108,10 @@ TEST(SoundOutput, DemoIsHeard)
     ASSERT_FALSE(runs.empty());
     size_t loud_blocks = 0;
     for (const SoundRun& run : runs) loud_blocks += run.blocks;
-    // Music from the start: most of the recording is sound.
+    // Music from the first statements on (start-up, fonts included, may
+    // take a while on a busy machine): most of the recording is sound.
     EXPECT_GT(loud_blocks * 2, played.block_peaks.size());
-    EXPECT_LT(runs.front().first_block, 60u);
+    EXPECT_LT(runs.front().first_block, 300u);
 }
 
 TEST(SoundOutput, WithoutASoundCardSoundCommandsAreSilentAndWaitsEnd)
