@@ -14,8 +14,8 @@ packages=(
   timgm6mb-soundfont
   # fonts of the demo game and the fallback when a game ships none
   fonts-dejavu-core fonts-ipafont-gothic
-  # tests, benchmarks and fuzzing
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  # tests, benchmarks and fuzzing (libvorbis-dev: the tests encode Ogg tones)
+  libvorbis-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   # peers measured beside our own code in the benchmarks
   zlib1g-dev libpixman-1-dev
 )

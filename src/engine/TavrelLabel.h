@@ -8,6 +8,7 @@
 #include "engine/components/TextDisplay.h"
 #include "engine/components/Transitions.h"
 #include "engine/components/WaitsAndModes.h"
+#include "engine/SoundState.h"
 #include "font/Font.h"
 #include "font/Fontinfo.h"
 #include "graphics/AnimationInfo.h"
@@ -205,14 +206,7 @@ public:
         SYSTEM_WINDOWERASE = InputState::SYSTEM_WINDOWERASE,
         SYSTEM_MENU = InputState::SYSTEM_MENU
     };
-    // Volumes the editor changes (0..100); the sound commands play by them.
-    int music_volume = 100;
-    int voice_volume = 100;
-    int effect_volume = 100;
     // ---- end of input ----
-
-    void playClickVoice();
-    bool voiceLoaded() const;
 
     int autoclickCommand(const CBString& word);
     int automode_timeCommand(const CBString& word);
@@ -430,6 +424,77 @@ public:
     void deleteSpriteButtons(int sprite_no);
     void markWholeScreenDirty();
     // ---- end of the sprite and picture commands ----
+
+    // ---- Sound: voices, effects, music, MIDI and CD-track substitutes ----
+    // Playing, stopping and the sound events (TavrelLabel_sound.cpp), the
+    // commands (TavrelLabel_soundcmd.cpp). All state is in `sound`
+    // (SoundState.h): music_volume, voice_volume, effect_volume,
+    // channel_volume, wave_name, music_name, midi_name, loopbgm_names, the
+    // looping flags, cd_track, fade_start/fade_duration, the click, select
+    // and menu voices; channel_sound and the music sources are its mixer's.
+    SoundState sound;
+    // Plays `name` in the first allowed format its bytes fit, on `channel`
+    // for samples. Returns the format used, SND_NONE (no audio, missing
+    // file, suppressed while skipping) or SND_OTHER.
+    int playSound(const CBString& name, int formats, bool loop, int channel);
+    // Stops all music; without continue_flag also forgets what played.
+    void stopBGM(bool continue_flag);
+    // Stops and frees channels 0..49.
+    void stopAllDWAVE();
+    // Silences everything and forgets it (engine reset, end of the game).
+    void stopAllSound();
+    void resetSound();
+    void playCDAudio();
+    void playClickVoice();
+    // Plays one of the click, select or menu voices once on CH_WAVE.
+    void playVoiceOnce(const CBString& name);
+    bool voiceLoaded() const;
+    bool playingMusic() const;
+    // The running music takes volume v (0..100) at once.
+    void setCurMusicVolume(int volume);
+    // Volume setters shared by the commands and the variable editor; each
+    // holds the value to 0..100 and applies it to what is loaded.
+    void setMusicVolume(int volume);
+    void setVoiceVolume(int volume);
+    void setEffectVolume(int volume);
+    // Opens the mixer beside a freshly opened audio device.
+    void startSoundMixer();
+    // The paths of playSound; each false when the mixer refused the bytes.
+    bool playWave(const ::sound::SoundBytes& bytes, int formats, bool loop, int channel);
+    bool playStream(const CBString& name, std::shared_ptr<const ::sound::SoundBytes> bytes, bool loop, bool mpeg);
+    bool playMIDI(const ::sound::SoundBytes& bytes, bool loop);
+    // The mixer volume a sample starts at on `channel`, by its role.
+    int channelMixerVolume(int channel) const;
+    // The music fade-out: its 20 ms ticker, one step, the end.
+    void startFadeOut(int duration_ms);
+    void fadeOutTick();
+    void stopFadeOut();
+    // A `v` or `dv` statement: the voice file named by the word.
+    int voiceCommand(const CBString& word);
+
+    int chvolCommand(const CBString& word);
+    int clickvoiceCommand(const CBString& word);
+    int defmp3volCommand(const CBString& word);   // also defvoicevol, defsevol
+    int dwaveCommand(const CBString& word);       // also dwaveloop
+    int dwaveloadCommand(const CBString& word);
+    int dwaveplayCommand(const CBString& word);   // also dwaveplayloop
+    int dwavestopCommand(const CBString& word);
+    int getmp3volCommand(const CBString& word);   // also getbgmvol, getvoicevol, getsevol
+    int loopbgmCommand(const CBString& word);
+    int loopbgmstopCommand(const CBString& word);
+    int menuselectvoiceCommand(const CBString& word);
+    int mp3Command(const CBString& word);         // also mp3save, mp3loop, bgm, bgmonce
+    int mp3fadeoutCommand(const CBString& word);
+    int mp3stopCommand(const CBString& word);     // also bgmstop, playstop
+    int mp3volCommand(const CBString& word);      // also bgmvol
+    int playCommand(const CBString& word);        // also playonce
+    int selectvoiceCommand(const CBString& word);
+    int sevolCommand(const CBString& word);
+    int stopCommand(const CBString& word);
+    int voicevolCommand(const CBString& word);
+    int waveCommand(const CBString& word);        // also waveloop
+    int wavestopCommand(const CBString& word);
+    // ---- end of sound ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

@@ -53,9 +53,9 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
             input.edit_num = number;
             input.edit_sign = 1;
         };
-        if (key == 'm') start(EDIT_MUSIC, music_volume);
-        else if (key == 's') start(EDIT_EFFECT, effect_volume);
-        else if (key == 'v') start(EDIT_VOICE, voice_volume);
+        if (key == 'm') start(EDIT_MUSIC, sound.music_volume);
+        else if (key == 's') start(EDIT_EFFECT, sound.effect_volume);
+        else if (key == 'v') start(EDIT_VOICE, sound.voice_volume);
         else if (key == 'n') start(EDIT_INDEX, 0);
     } else if (key == media::KEY_RETURN || key == media::KEY_KP_ENTER) {
         switch (input.edit_state) {
@@ -74,11 +74,10 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
             input.edit_state = EDIT_VARIABLE;
             break;
         case EDIT_VARIABLE: script_h.setNumVariable(input.edit_index, int(value)); input.edit_state = EDIT_MENU; break;
-        // Playing sounds take the new volume from the sound commands, which
-        // read these fields.
-        case EDIT_MUSIC: music_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
-        case EDIT_VOICE: voice_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
-        case EDIT_EFFECT: effect_volume = clampVolume(value); input.edit_state = EDIT_MENU; break;
+        // The new volume also reaches what is playing.
+        case EDIT_MUSIC: setMusicVolume(clampVolume(value)); input.edit_state = EDIT_MENU; break;
+        case EDIT_VOICE: setVoiceVolume(clampVolume(value)); input.edit_state = EDIT_MENU; break;
+        case EDIT_EFFECT: setEffectVolume(clampVolume(value)); input.edit_state = EDIT_MENU; break;
         default: break;
         }
     }
@@ -96,13 +95,13 @@ void TavrelLabel::variableEditMode(const media::MediaEvent& event)
                                script_h.getVariableData(input.edit_index).num, shown);
         break;
     case EDIT_MUSIC:
-        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "MP3 Volume", music_volume, shown);
+        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "MP3 Volume", sound.music_volume, shown);
         break;
     case EDIT_VOICE:
-        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "Voice Volume", voice_volume, shown);
+        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "Voice Volume", sound.voice_volume, shown);
         break;
     case EDIT_EFFECT:
-        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "Sound effect Volume", effect_volume, shown);
+        caption = formatString("[EDIT MODE]  Current %s=%d  New value? %d", "Sound effect Volume", sound.effect_volume, shown);
         break;
     default: return;
     }

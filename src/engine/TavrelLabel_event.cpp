@@ -221,7 +221,9 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         break;
     case media::CHANNEL_END_EVENT:
         flushEventSub(event);
-        if (event.code == 0 && (waits.wait_state & WAIT_VOICE) && waits.remaining_time <= 0) {
+        // The end of a voice that a newer one replaced leaves the voice
+        // channel loaded: the wait goes on for the newer one.
+        if (event.code == 0 && (waits.wait_state & WAIT_VOICE) && waits.remaining_time <= 0 && !voiceLoaded()) {
             waits.wait_state &= ~WAIT_VOICE;
             waits.button_result = waits.auto_mode ? 0 : settings.usewheel ? -5 : -2;
             stopAnimation(waits.text_wait_state);
@@ -233,10 +235,6 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
         break;
     }
 }
-
-// Sound slots, music streams and the CD timer arrive with the sound
-// commands; until then their events carry nothing to act on.
-void TavrelLabel::flushEventSub(const media::MediaEvent&) {}
 
 void TavrelLabel::flushEvent()
 {
@@ -253,10 +251,3 @@ void TavrelLabel::setAutoMode(bool on)
     updateModeVisibility();
     if (!on) advancePhase(0);
 }
-
-// Click voices are set by `clickvoice`, which arrives with the sound
-// commands; until then there is none to play.
-void TavrelLabel::playClickVoice() {}
-
-// No sound is loaded on any channel until the sound commands exist.
-bool TavrelLabel::voiceLoaded() const { return false; }

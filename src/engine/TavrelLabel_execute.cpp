@@ -116,9 +116,8 @@ int TavrelLabel::parseLine()
     }
     if (word.empty() || word[0] == '\n') return RESULT_CONTINUE;
 
-    bool voice = (word[0] == 'v' && word.size() > 1 && word[1] >= '0' && word[1] <= '9') ||
-                 (word[0] == 'd' && word.size() > 2 && word[1] == 'v' && word[2] >= '0' && word[2] <= '9');
-    if (voice) return unsupportedCommand(word);
+    // "v" or "dv" followed by a digit: a voice file named by the word.
+    if (!::sound::voiceFileName(word).empty()) return voiceCommand(word);
 
     const sfunc_lut_t& table = commandTable();
     auto entry = table.find(word);
@@ -166,6 +165,7 @@ void TavrelLabel::reset()
     resetWaitState();
     resetSubroutineState();
     resetTextDisplay();
+    resetSound();
 }
 
 int TavrelLabel::defineresetCommand(const CBString&)
@@ -211,4 +211,6 @@ void TavrelLabel::quit()
     if (settings.filelog_flag) script_h.file_log.write(script_h);
     if (settings.labellog_flag) script_h.label_log.write(script_h);
     if (settings.kidokuskip_flag) script_h.saveKidokuData();
+    stopFadeOut();
+    if (sound.mixer) sound.mixer->stopMusic();
 }

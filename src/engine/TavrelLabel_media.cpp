@@ -48,6 +48,8 @@ TavrelLabel::~TavrelLabel()
     Fonts.reader = nullptr;
     Fonts.paths = nullptr;
     Fonts.initialised = false;
+    // The mixer's samples and music go before the device they play on.
+    sound.mixer.reset();
     audio_device.reset();
     window.reset();
     media_system.reset();
@@ -83,6 +85,7 @@ void TavrelLabel::initSDL()
 
 bool TavrelLabel::openAudio(int frequency, int format, int channels)
 {
+    sound.mixer.reset();
     if (!audio_device) audio_device = std::make_unique<media::AudioDevice>();
     if (!audio_device->open(frequency, format, channels)) {
         std::fprintf(stderr, "Couldn't open audio device!\n  reason: [%s].\n", audio_device->error().c_str());
@@ -93,6 +96,7 @@ bool TavrelLabel::openAudio(int frequency, int format, int channels)
     audio_format.frequency = audio_device->frequency();
     audio_format.format = audio_device->format();
     audio_format.channels = audio_device->channels();
+    startSoundMixer();
     return true;
 }
 

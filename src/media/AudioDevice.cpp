@@ -1,6 +1,6 @@
 #include "media/AudioDevice.h"
 
-#include "media/MediaEvents.h"
+#include "media/SoundMixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,14 +8,7 @@
 namespace media {
 
 static_assert(AudioDevice::FORMAT_S16LSB == AUDIO_S16LSB, "sample format follows SDL's");
-
-namespace {
-
-// Runs on the audio thread: it only posts the event, the main thread
-// decides what the end of the channel means.
-void channelFinished(int channel) { pushUserEvent(CHANNEL_END_EVENT, channel); }
-
-}  // namespace
+static_assert(AudioDevice::MIXING_CHANNELS == SoundMixer::CHANNELS, "the mixer uses every channel");
 
 bool AudioDevice::open(int frequency, int format, int channels)
 {
@@ -34,8 +27,13 @@ bool AudioDevice::open(int frequency, int format, int channels)
     Uint16 granted_format = 0;
     Mix_QuerySpec(&frequency_, &granted_format, &channels_);
     format_ = granted_format;
-    Mix_AllocateChannels(MIX_CHANNELS);
-    Mix_ChannelFinished(channelFinished);
+    // Decoders load on first use otherwise, which would delay the first
+    // piece of music; a missing one only means that format is not read.
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID | MIX_INIT_FLAC | MIX_INIT_OPUS);
+    Mix_AllocateChannels(MIXING_CHANNELS);
+    // Runs on the audio thread: it only posts the event, the main thread
+    // decides what the end of the channel means.
+    Mix_ChannelFinished(SoundMixer::channelFinished);
     open_ = true;
     error_.clear();
     return true;

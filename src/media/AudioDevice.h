@@ -11,7 +11,8 @@ class AudioDevice {
 public:
     // Sample formats the engine asks for (SDL's values).
     static constexpr int FORMAT_S16LSB = 0x8010;
-    static constexpr int MIX_CHANNELS = 55;
+    // (Not MIX_CHANNELS: SDL_mixer.h defines that name as a macro of 8.)
+    static constexpr int MIXING_CHANNELS = 55;
     static constexpr int BUFFER_SAMPLES = 4096;
 
     AudioDevice() = default;

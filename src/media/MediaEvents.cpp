@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace media {
 
 static_assert(KEY_RETURN == SDLK_RETURN && KEY_KP_ENTER == SDLK_KP_ENTER && KEY_SPACE == SDLK_SPACE &&
@@ -88,6 +90,7 @@ MediaEvent translate(const SDL_Event& in)
             out.kind = MediaEvent::USER;
             out.user_type = static_cast<int>(in.type - SDL_USEREVENT) + FIRST_USER_EVENT;
             out.code = in.user.code;
+            out.tag = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(in.user.data1));
         } else {
             out.kind = MediaEvent::OTHER;
         }
@@ -164,6 +167,7 @@ SDL_Event toSdl(const MediaEvent& event)
     default:  // USER
         out.type = sdlUserType(event.user_type);
         out.user.code = event.code;
+        out.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(event.tag));
         break;
     }
     return out;
@@ -219,12 +223,13 @@ bool peekEvent(MediaEvent& event)
     return true;
 }
 
-bool pushUserEvent(int type, int code)
+bool pushUserEvent(int type, int code, std::uint32_t tag)
 {
     MediaEvent event;
     event.kind = MediaEvent::USER;
     event.user_type = type;
     event.code = code;
+    event.tag = tag;
     return pushEvent(event);
 }
 

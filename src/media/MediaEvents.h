@@ -67,6 +67,7 @@ struct MediaEvent {
     Kind kind = NONE;
     int user_type = 0;  // USER: the event type (24 to 30)
     int code = 0;       // USER: the event code (the channel of CHANNEL_END_EVENT)
+    std::uint32_t tag = 0;  // USER: which sample or piece a sound event is about
     std::int32_t key = 0;
     bool alt = false;     // an Alt key was held with the key
     bool repeat = false;  // KEY_DOWN produced by auto-repeat
@@ -94,7 +95,7 @@ QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms);
 
 // Posts one of the engine's event types. Safe from any thread, which is
 // all that timer and audio callbacks may do.
-bool pushUserEvent(int type, int code = 0);
+bool pushUserEvent(int type, int code = 0, std::uint32_t tag = 0);
 // Posts an input or quit event as if the player had made it (QUIT,
 // KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
 // USER). Positions are window coordinates. The release of a wheel button

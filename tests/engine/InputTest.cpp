@@ -335,7 +335,7 @@ TEST_F(Input, VariableEditorSetsVariables)
     type({'n', '9', '9', '9', '9', '9', media::KEY_RETURN});
     EXPECT_EQ(e().input.edit_state, 1);
     type({'m', media::KEY_BACKSPACE, media::KEY_BACKSPACE, media::KEY_BACKSPACE, '5', '0', media::KEY_RETURN});
-    EXPECT_EQ(e().music_volume, 50);
+    EXPECT_EQ(e().sound.music_volume, 50);
     type({media::KEY_ESCAPE});
     EXPECT_EQ(e().input.edit_state, 0);
     EXPECT_FALSE(answered()) << "keys in the editor answer no wait";
