@@ -3,6 +3,7 @@
 // sound events the audio and timer threads post.
 
 #include "engine/TavrelLabel.h"
+#include "archive/GameFiles.h"
 #include "media/MediaSystem.h"
 #include "media/MediaTimer.h"
 #include "media/SoundMixer.h"
@@ -16,8 +17,6 @@ using namespace sound;
 
 namespace {
 
-// Larger claims come from damaged archives; no game ships such a sound.
-constexpr size_t MAX_SOUND_FILE_BYTES = size_t(256) << 20;
 constexpr uint32_t FADE_TICK_MS = 20;
 
 // Runs on the timer thread: posts a tick and stays armed.
@@ -40,7 +39,8 @@ int TavrelLabel::playSound(const CBString& name, int formats, bool loop, int cha
 {
     if (!audio_open_flag || !sound.mixer) return SND_NONE;
     BaseReader* reader = script_h.cBR.get();
-    const size_t length = reader ? reader->getFileLength(name) : 0;
+    // A name that leaves the game's folders is never looked up.
+    const size_t length = reader && staysInsideGameFolders(name) ? reader->getFileLength(name) : 0;
     if (length == 0) {
         errorAndCont(name + " not found");
         return SND_NONE;
@@ -48,18 +48,17 @@ int TavrelLabel::playSound(const CBString& name, int formats, bool loop, int cha
     // Skipping silences effects and voices, but never the music channel.
     if (!settings.mode_wave_demo && (waits.skip_mode || waits.ctrl_keys != 0) && (formats & (SND_WAVE | SND_OGG)) && channel <= CH_UNUSED)
         return SND_NONE;
-    if (length > MAX_SOUND_FILE_BYTES) {
-        std::fprintf(stderr, " *** can't load file [%s]: file too large ***\n", name.c_str());
-        return SND_OTHER;
-    }
 
     std::shared_ptr<const SoundBytes> bytes;
     if (formats & (SND_OGG_STREAM | SND_MP3)) bytes = sound.music_cache.find(name, length);
     const bool cached = bytes != nullptr;
     if (!cached) {
-        auto fresh = std::make_shared<SoundBytes>(length);
-        fresh->resize(reader->getFile(name, fresh->data()));
-        bytes = std::move(fresh);
+        GameFileRead file = GameFiles(&archive_path, reader).readMember(name, GameFileKind::SOUND);
+        if (!file.ok()) {
+            std::fprintf(stderr, " *** can't load file [%s]: %s ***\n", name.c_str(), file.reason());
+            return SND_OTHER;
+        }
+        bytes = std::make_shared<const SoundBytes>(std::move(file.bytes));
     }
 
     const SoundRoute route = chooseRoute(formats, detectSoundKind(bytes->data(), bytes->size()));

@@ -119,19 +119,30 @@ void VirtualClock::advance(std::uint32_t ms)
     advanceTo(now + ms);
 }
 
+void VirtualClock::followRealTime()
+{
+    const auto real_now = std::chrono::steady_clock::now();
+    if (following_real_time_) {
+        carry_us_ += std::chrono::duration_cast<std::chrono::microseconds>(real_now - last_real_).count();
+        const std::int64_t whole_ms = carry_us_ / 1000;
+        carry_us_ -= whole_ms * 1000;
+        if (whole_ms > 0) advanceTo(ticks() + static_cast<std::uint64_t>(whole_ms));
+    }
+    following_real_time_ = true;
+    last_real_ = real_now;
+}
+
 QueueWait VirtualClock::waitRealTime(MediaEvent& event)
 {
+    // What the engine spent since the last wait counts as well.
+    followRealTime();
     const std::uint64_t now = ticks();
     std::uint64_t due = now + SLICE_MS;
     std::uint64_t next = 0;
     if (nextDue(next)) due = std::min(due, std::max(next, now));
-    const auto start = std::chrono::steady_clock::now();
     const QueueWait result = waitQueuedEvent(event, static_cast<int>(due - now));
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    // The clock follows the wall clock, but no further than the next timer
-    // unless the wait overran it.
-    advanceTo(now + static_cast<std::uint64_t>(waited.count()));
-    if (result == QueueWait::TIMEOUT) advanceTo(due);
+    // The clock follows the wall clock; a timer falls due on the way.
+    followRealTime();
     return result;
 }
 
@@ -140,6 +151,7 @@ bool VirtualClock::waitEvent(MediaEvent& event)
     bool time_moved = false;
     for (;;) {
         if (waitQueuedEvent(event, 0) == QueueWait::EVENT) {
+            if (realTimeSources() == 0) following_real_time_ = false;
             if (!time_moved) advance(step_ms_);
             return true;
         }
@@ -150,6 +162,7 @@ bool VirtualClock::waitEvent(MediaEvent& event)
             time_moved = true;
             continue;
         }
+        following_real_time_ = false;
         // One timer at a time: of timers due together, the first one's event
         // is handed over before the next one runs.
         Timer timer{};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -72,6 +73,14 @@ private:
     int running_id_ = 0;            // the timer whose callback runs
     bool running_removed_ = false;  // ... and was cancelled by it
     std::vector<Timer> timers_;
+    // While real-time sources play, virtual time follows the wall clock
+    // from this moment on, carrying the part of a millisecond not yet
+    // counted, so that time spent between waits is not lost either.
+    bool following_real_time_ = false;
+    std::chrono::steady_clock::time_point last_real_;
+    std::int64_t carry_us_ = 0;
+    // Moves virtual time on by the real time since the last call.
+    void followRealTime();
     EventQueue queue_;
 };
 

@@ -78,16 +78,16 @@ TEST_F(SoundCommands, ChannelNumbersAreHeldToTheEffectChannels)
 
 TEST_F(SoundCommands, VoiceHoldsTheAutoModeTextWaitUntilItEnds)
 {
-    runner.dir().write("game/voice/7", sound_files::wav(1500));
+    runner.dir().write("game/voice/7", sound_files::wav(3000));
     const std::string body = "menu_automode\nresettimer\n%s^!s0a@\ngettimer %%1\nsay %%1\nend\n";
     ScriptRun with_voice = runner.run(game("automode_time 100\n", formatString(body.c_str(), "dv7\n")));
     ASSERT_EQ(with_voice.status, 0) << with_voice.err;
     // lines: the auto-mode note, then the time.
     const int voiced_ms = saidNumber(with_voice, 1);
-    // The mixer finishes a sound when it has mixed its last buffer, up to
-    // one device buffer (about 93 ms) before it is heard to end.
-    EXPECT_GE(voiced_ms, 1300) << with_voice.out;
-    EXPECT_LT(voiced_ms, 5000) << with_voice.out;
+    // The mixer finishes a sound when it has mixed its last buffer, which a
+    // freshly opened device does several buffers (of about 93 ms) ahead.
+    EXPECT_GE(voiced_ms, 2400) << with_voice.out;
+    EXPECT_LT(voiced_ms, 8000) << with_voice.out;
     with_voice.engine.reset();
 
     ScriptRun without = runner.run(game("automode_time 100\n", formatString(body.c_str(), "")));
@@ -287,6 +287,16 @@ TEST_F(SoundCommands, MissingFilesAreReportedWithTheirNames)
               "Error at line 6: gone.mid not found\n(*start line 3)\n"
               "can't play MIDI file gone.mid\n");
     EXPECT_EQ(run.engine->sound.wave_name, "gone.wav");
+}
+
+TEST_F(SoundCommands, NamesLeavingTheGameFolderAreNeverLookedUp)
+{
+    // A real sound beside the game folder: the reader alone would serve it.
+    runner.dir().write("outside.wav", sound_files::wav(500));
+    ScriptRun run = runner.run(game("", "wave \"..\\outside.wav\"\nwait 50\nend\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Error at line 4: ..\\outside.wav not found\n(*start line 1)\n");
+    EXPECT_FALSE(mixerOf(run).hasSample(sound::CH_WAVE));
 }
 
 TEST_F(SoundCommands, WaveStopAndStopEndTheWaveSound)
