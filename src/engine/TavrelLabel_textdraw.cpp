@@ -17,6 +17,15 @@ namespace {
 const Rgb BLACK{0, 0, 0};
 const Rgb WHITE{0xFF, 0xFF, 0xFF};
 
+Rect unite(const Rect& a, const Rect& b)
+{
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 bool meets(const Rect& a, const Rect& b)
 {
     return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
@@ -78,6 +87,7 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
 
     const GlyphView view = glyph.view();
     if (cache_info == &layers.text_info) {
+        text_display.inked_area = unite(text_display.inked_area, out_rect);
         layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, rotate);
         if (!surface.empty()) layers.text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
         return;
@@ -285,4 +295,11 @@ void TavrelLabel::flushTextWindow()
     flush(waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE), &layers.sentence_font_info.pos);
 }
 
-void TavrelLabel::clearTextLayer() { layers.text_info.fill(0, 0, 0, 0); }
+void TavrelLabel::clearTextLayer()
+{
+    layers.text_info.fill(0, 0, 0, 0);
+    // The next flush repaints wherever text was, inside the window or not.
+    if (text_display.inked_area.w > 0 && text_display.inked_area.h > 0)
+        compositor.dirty_rect.add(text_display.inked_area);
+    text_display.inked_area = Rect{};
+}

@@ -177,6 +177,25 @@ TEST(TextWindow, ColourWindowWithoutItsFarCornerShadesNothingOutsideIt)
     EXPECT_EQ(composedAt(e, 50, 50), WHITE);
 }
 
+// A page that runs past its window leaves nothing behind when it turns.
+TEST(TextWindow, TextPastTheWindowGoesWithItsPage)
+{
+    const std::string start = "bg \"#FFFFFF\",1\n"
+                              "setwindow 0,0,10,1,24,24,0,2,0,1,0,\"#FFFFFF\",0,0,639,99\n"
+                              "^!s0" + std::string(45, 'M') + "\\\n^!s0x@\nend\n";
+    const Rect below{0, 100, 640, 60};
+    TextRunner waiting;
+    ScriptRun page = waiting.run(game(start));
+    ASSERT_TRUE(page.timed_out) << page.err;
+    ASSERT_GT(inkIn(*page.engine, below, WHITE).w, 0) << "the page ran past the window";
+
+    TextRunner turning;
+    turning.clickAt(500);
+    ScriptRun turned = turning.run(game(start));
+    ASSERT_TRUE(turned.timed_out) << turned.err;
+    EXPECT_EQ(inkIn(*turned.engine, below, WHITE).w, 0);
+}
+
 // ---- The window words and the log ----
 
 struct LogCase {

@@ -42,6 +42,9 @@ struct TextDisplay {
     // Named windows of k_defwindow; the definition section fills them, so
     // they survive the reset like the speed percentage.
     std::map<CBString, WindowDef> window_defs;
+    // Where the text layer holds glyphs since it was last cleared (screen
+    // pixels): text that ran past its window must go with the page too.
+    Rect inked_area;
 
     // The text display's part of the engine reset. The speed percentage is
     // fixed at construction, the save switch belongs to the save commands,
