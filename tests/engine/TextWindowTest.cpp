@@ -177,12 +177,13 @@ TEST(TextWindow, ColourWindowWithoutItsFarCornerShadesNothingOutsideIt)
     EXPECT_EQ(composedAt(e, 50, 50), WHITE);
 }
 
-// A page that runs past its window leaves nothing behind when it turns.
+// A page that runs past its window leaves nothing behind when it turns
+// (each character shown as it is drawn, so none waits in the dirty areas).
 TEST(TextWindow, TextPastTheWindowGoesWithItsPage)
 {
     const std::string start = "bg \"#FFFFFF\",1\n"
-                              "setwindow 0,0,10,1,24,24,0,2,0,1,0,\"#FFFFFF\",0,0,639,99\n"
-                              "^!s0" + std::string(45, 'M') + "\\\n^!s0x@\nend\n";
+                              "setwindow 0,0,10,1,24,24,0,2,1,1,0,\"#FFFFFF\",0,0,639,99\n"
+                              "^" + std::string(45, 'M') + "\\\n^x@\nend\n";
     const Rect below{0, 100, 640, 60};
     TextRunner waiting;
     ScriptRun page = waiting.run(game(start));
