@@ -56,6 +56,7 @@ int TavrelLabel::init(const CBString& script_name)
     setScreenSizeFromHeader();
     setupSavePath();
     if (!options.windowless_flag) initSDL();
+    initLocale();
     createWorkSurfaces();
     // The internal clock counts from here.
     waits.timer_base = media::getTicks();

@@ -4,6 +4,8 @@
 #include "engine/components/Compositor.h"
 #include "engine/components/InputCapture.h"
 #include "engine/components/InputState.h"
+#include "engine/components/LineEntry.h"
+#include "engine/components/LocaleStrings.h"
 #include "engine/components/PictureLayers.h"
 #include "engine/components/TextDisplay.h"
 #include "engine/components/Transitions.h"
@@ -65,8 +67,11 @@ extern std::atomic<int> timer_id;
 //   chars_since_wait, pretext_state, cursor_shown, no_newline,
 //   speed_percent, saveon_flag, snapshot_pending, indent_chars,
 //   break_chars, last_glyph                        -> text_display (TextDisplay)
+//   window_defs                                    -> text_display (TextDisplay)
 //   effect_timer_resolution, effect_start_time, erase_pending,
 //   erase_text_window                              -> transition  (Transitions)
+//   the texts of the system menus                  -> locale      (LocaleStrings)
+//   the entry box of `input`                       -> line_entry  (LineEntry)
 //   screen_width, screen_height, window_title, the media handles and the
 //   volumes                                        -> here
 class TavrelLabel : public ScriptParser {
@@ -307,6 +312,60 @@ public:
     void flushTextWindow();
     void clearTextLayer();
     // ---- end of the text display ----
+
+    // ---- The text window and typography commands: the window's shape and
+    // background, showing and hiding it (TavrelLabel_window.cpp); the pen,
+    // direction, speed, faces, measuring and character sets
+    // (TavrelLabel_typography.cpp); the locale strings and `input` with its
+    // entry box (TavrelLabel_locale.cpp) ----
+    using WindowDef = ::WindowDef;
+    using LocaleStrings = ::LocaleStrings;
+    // Reads the setwindow arguments into a definition and applies it.
+    void setwindowCore();
+    // The definition's text area, type and speed go to sentence_font, its
+    // background to the window record (colour) or image.
+    void DoSetwindow(const WindowDef& def);
+    void initLocale();
+    // The common tail of the window words: no pre-text subroutine pending,
+    // the window down, its rectangle shown anew.
+    void finishWindowChange();
+    int windowChangeResult(int result);
+    // The entry box of `input`: opening it, one key or text event for it
+    // (true when the box took the event), drawing it above the picture.
+    void openLineEntry(const CBString& prompt, const CBString& fallback, int width, int height);
+    bool lineEntryEvent(const media::MediaEvent& event);
+    void closeLineEntry();
+    void drawLineEntry(const SurfaceView& surface, const Rect& clip);
+
+    int bidirectCommand(const CBString& word);
+    int erasetextwindowCommand(const CBString& word);
+    int gettextspeedCommand(const CBString& word);
+    int indentCommand(const CBString& word);
+    int inputCommand(const CBString& word);
+    int korvane_centre_lineCommand(const CBString& word);    // also pcenterline
+    int korvane_char_setCommand(const CBString& word);       // k_breakstr, k_indentstr, pbreakstr, pindentstr
+    int korvane_defwindowCommand(const CBString& word);      // also pdefwindow
+    int korvane_font_styleCommand(const CBString& word);     // also pfontstyle
+    int korvane_hinting_modeCommand(const CBString& word);   // k_rendering, prendering
+    int korvane_ligate_controlCommand(const CBString& word); // also pligate
+    int korvane_map_fontCommand(const CBString& word);       // also pmapfont
+    int korvane_speedpercentCommand(const CBString& word);   // also pspeedpercent
+    int korvane_text_extentCommand(const CBString& word);    // also gettextextent
+    int korvane_text_heightCommand(const CBString& word);    // also gettextheight
+    int korvane_usewindowCommand(const CBString& word);      // k_usewindow(3), pusewindow(3)
+    int localestringCommand(const CBString& word);
+    int locateCommand(const CBString& word);                 // also k_locate, plocate
+    int puttextCommand(const CBString& word);
+    int setwindowCommand(const CBString& word);              // also setwindow3
+    int setwindow2Command(const CBString& word);
+    int tateyokoCommand(const CBString& word);
+    int texecCommand(const CBString& word);
+    int texthideCommand(const CBString& word);
+    int textoffCommand(const CBString& word);
+    int textonCommand(const CBString& word);
+    int textshowCommand(const CBString& word);
+    int textspeedCommand(const CBString& word);
+    // ---- end of the text window and typography commands ----
     // ---- Picture layers: what the screen is composed from ----
     static constexpr int MAX_SPRITE_NUM = PictureLayers::MAX_SPRITE_NUM;
     static constexpr int MAX_SPRITE2_NUM = PictureLayers::MAX_SPRITE2_NUM;
@@ -546,6 +605,8 @@ public:
     Compositor compositor;
     TextDisplay text_display;
     Transitions transition;
+    LocaleStrings locale;
+    LineEntry line_entry;
 
 
 private:

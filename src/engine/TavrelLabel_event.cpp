@@ -155,6 +155,9 @@ int TavrelLabel::eventLoop()
                        event.kind == media::MediaEvent::MOUSE_BUTTON_UP))
             window->toLogical(event.x, event.y);
 
+        // The entry box of `input` takes the keys while it is open.
+        if (lineEntryEvent(event)) continue;
+
         switch (event.kind) {
         case media::MediaEvent::EXPOSED:
             if (window) window->present();

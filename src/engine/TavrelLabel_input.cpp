@@ -271,10 +271,11 @@ void TavrelLabel::keyPressEvent(const media::MediaEvent& event)
             setAutoMode(true);
             waits.key_consumed = true;
             answerWait();
-        } else if (key == '0') {
-            waits.text_speed_no = (waits.text_speed_no + 1) % 3;
-        } else if (key >= '1' && key <= '3') {
-            waits.text_speed_no = key - '1';
+        } else if (key == '0' || (key >= '1' && key <= '3')) {
+            waits.text_speed_no = key == '0' ? (waits.text_speed_no + 1) % 3 : key - '1';
+            // The player's choice of speed class wins over the speed the
+            // window or the text set.
+            text_display.sentence_font.wait_time = -1;
         }
     }
     if (key == 'f' && (waits.wait_state & (WAIT_BUTTON | WAIT_CLICK))) setFullscreen(!options.fullscreen_mode);

@@ -5,7 +5,9 @@
 #include "common/Coordinates.h"
 #include "engine/TavrelLabel.h"
 #include "graphics/PixelOps.h"
+#include "media/MediaWindow.h"
 #include "text/Encoding.h"
+#include "text/VerticalForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,15 @@ namespace {
 
 const Rgb BLACK{0, 0, 0};
 const Rgb WHITE{0xFF, 0xFF, 0xFF};
+
+Rect unite(const Rect& a, const Rect& b)
+{
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
 
 bool meets(const Rect& a, const Rect& b)
 {
@@ -37,28 +48,52 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
     Font* font = info->font();
     float minx = 0, maxy = 0;
     font->get_metrics(code, &minx, nullptr, nullptr, &maxy);
-    const float left = std::floor(x + minx);
     const int ascent = font->ascent();
-    const glyph_bitmap& glyph = renderGlyph(font, code, size, (x + minx) - left);
+    // In a vertical column (x, y is its cell's top-left) a character either
+    // stands upright, centred across the column, or turns with the line.
+    const VerticalForm form = info->vertical ? verticalForm(code) : VerticalForm::UPRIGHT;
+    const bool rotate = form == VerticalForm::ROTATED;
+    if (info->vertical && !rotate) {
+        x += (float(size) - font->advance(code)) / 2;
+        if (form == VerticalForm::CORNER) {
+            x += float(size) / 2;
+            y -= size / 2;
+        }
+    }
+    const float left = std::floor(x + minx);
+    const glyph_bitmap& glyph = renderGlyph(font, code, size, rotate ? 0.0f : (x + minx) - left);
 
-    out_rect.x = static_cast<int>(left);
-    out_rect.y = y + ascent - static_cast<int>(std::ceil(maxy));
+    if (rotate) {
+        // Turned clockwise, the glyph's top faces right: its baseline runs
+        // down the column where the centre of its em box meets the
+        // column's centre, and its left bearing moves it down the line.
+        const int descent = font->lineskip() - ascent;
+        const int baseline_x = static_cast<int>(x) + (size - (ascent - descent)) / 2;
+        out_rect.x = baseline_x - glyph.rows + static_cast<int>(std::ceil(maxy));
+        out_rect.y = y + static_cast<int>(std::floor(minx));
+        out_rect.w = glyph.rows;
+        out_rect.h = glyph.width;
+    } else {
+        out_rect.x = static_cast<int>(left);
+        out_rect.y = y + ascent - static_cast<int>(std::ceil(maxy));
+        out_rect.w = glyph.width;
+        out_rect.h = glyph.rows;
+    }
     if (shadow) {
         out_rect.x += info->right_to_left ? -settings.shadedistance[0] : settings.shadedistance[0];
         out_rect.y += settings.shadedistance[1];
     }
-    out_rect.w = glyph.width;
-    out_rect.h = glyph.rows;
     if (glyph.empty()) return;
 
     const GlyphView view = glyph.view();
     if (cache_info == &layers.text_info) {
-        layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, false);
+        text_display.inked_area = unite(text_display.inked_area, out_rect);
+        layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, rotate);
         if (!surface.empty()) layers.text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
         return;
     }
-    if (cache_info) cache_info->blendText(view, out_rect.x, out_rect.y, color, clip, false);
-    if (!surface.empty()) alphaBlendText(surface, out_rect, view, color, clip, false);
+    if (cache_info) cache_info->blendText(view, out_rect.x, out_rect.y, color, clip, rotate);
+    if (!surface.empty()) alphaBlendText(surface, out_rect, view, color, clip, rotate);
 }
 
 int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, bool flush, bool log,
@@ -237,6 +272,8 @@ void TavrelLabel::resetTextDisplay()
     waits.text_wait_state = 0;
     interp.textgosub_state = 0;
     freeTextBuffer();
+    if (line_entry.active && window) window->stopTextInput();
+    line_entry.reset();
 }
 
 // ---- How text reaches the screen ----
@@ -258,4 +295,11 @@ void TavrelLabel::flushTextWindow()
     flush(waits.display_mode == 1 ? compositor.text_refresh_mode : int(REFRESH_BASE), &layers.sentence_font_info.pos);
 }
 
-void TavrelLabel::clearTextLayer() { layers.text_info.fill(0, 0, 0, 0); }
+void TavrelLabel::clearTextLayer()
+{
+    layers.text_info.fill(0, 0, 0, 0);
+    // The next flush repaints wherever text was, inside the window or not.
+    if (text_display.inked_area.w > 0 && text_display.inked_area.h > 0)
+        compositor.dirty_rect.add(text_display.inked_area);
+    text_display.inked_area = Rect{};
+}

@@ -73,6 +73,13 @@ MediaEvent translate(const SDL_Event& in)
         out.x = in.button.x;
         out.y = in.button.y;
         break;
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING: {
+        out.kind = in.type == SDL_TEXTINPUT ? MediaEvent::TEXT_INPUT : MediaEvent::TEXT_EDITING;
+        const char* text = in.type == SDL_TEXTINPUT ? in.text.text : in.edit.text;
+        SDL_strlcpy(out.text, text, sizeof out.text);
+        break;
+    }
     case SDL_MOUSEWHEEL:
         // The wheel has no buttons here; a notch counts as the release of
         // the wheel button of its direction.
@@ -115,6 +122,7 @@ bool isPostable(const MediaEvent& event)
     case MediaEvent::KEY_DOWN:
     case MediaEvent::KEY_UP:
     case MediaEvent::MOUSE_MOTION:
+    case MediaEvent::TEXT_INPUT:
         return true;
     case MediaEvent::MOUSE_BUTTON_DOWN:
         return event.button >= BUTTON_LEFT && event.button <= BUTTON_RIGHT;
@@ -141,6 +149,10 @@ SDL_Event toSdl(const MediaEvent& event)
         out.key.repeat = event.repeat ? 1 : 0;
         out.key.keysym.sym = event.key;
         out.key.keysym.mod = event.alt ? KMOD_LALT : KMOD_NONE;
+        break;
+    case MediaEvent::TEXT_INPUT:
+        out.type = SDL_TEXTINPUT;
+        SDL_strlcpy(out.text.text, event.text, sizeof out.text.text);
         break;
     case MediaEvent::MOUSE_MOTION:
         out.type = SDL_MOUSEMOTION;

@@ -62,6 +62,8 @@ struct MediaEvent {
         MOUSE_BUTTON_DOWN,
         MOUSE_BUTTON_UP,
         USER,           // one of UserEventType
+        TEXT_INPUT,     // text typed, an input method's result included (UTF-8 in `text`)
+        TEXT_EDITING,   // what an input method composes, not yet typed (UTF-8 in `text`)
         OTHER,          // anything the engine does not handle
     };
     Kind kind = NONE;
@@ -73,6 +75,10 @@ struct MediaEvent {
     bool repeat = false;  // KEY_DOWN produced by auto-repeat
     int button = 0;
     int x = 0, y = 0;     // pointer position in logical screen pixels
+    // TEXT_INPUT, TEXT_EDITING: zero-terminated UTF-8, as much as one event
+    // carries (a longer text arrives in several events).
+    static constexpr int TEXT_SIZE = 32;
+    char text[TEXT_SIZE] = {};
 };
 
 // Blocks until an event arrives; the clock in force (media/Clock.h) lets
@@ -98,7 +104,7 @@ QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms);
 bool pushUserEvent(int type, int code = 0, std::uint32_t tag = 0);
 // Posts an input or quit event as if the player had made it (QUIT,
 // KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
-// USER). Positions are window coordinates. The release of a wheel button
+// TEXT_INPUT, USER). Positions are window coordinates. The release of a wheel button
 // is posted as one notch of the wheel. Used to drive a game unattended.
 bool pushEvent(const MediaEvent& event);
 

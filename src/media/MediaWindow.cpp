@@ -210,4 +210,17 @@ void MediaWindow::resize(int width, int height)
     if (window_) SDL_SetWindowSize(window_, width, height);
 }
 
+void MediaWindow::startTextInput(const Rect& area)
+{
+    const Rect v = viewport();
+    if (width_ > 0 && height_ > 0) {
+        SDL_Rect shown{v.x + int(int64_t(area.x) * v.w / width_), v.y + int(int64_t(area.y) * v.h / height_),
+                       int(int64_t(area.w) * v.w / width_), int(int64_t(area.h) * v.h / height_)};
+        SDL_SetTextInputRect(&shown);
+    }
+    SDL_StartTextInput();
+}
+
+void MediaWindow::stopTextInput() { SDL_StopTextInput(); }
+
 }  // namespace media

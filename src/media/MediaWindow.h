@@ -77,6 +77,12 @@ public:
     void windowSize(int& width, int& height) const;
     // Resizes the window (as the player dragging its border would).
     void resize(int width, int height);
+    // Text entry: while on, typed text (through the system's input methods,
+    // so Japanese can be typed) arrives as TEXT_INPUT and TEXT_EDITING
+    // events; `area` (logical pixels) is where an input method should put
+    // its candidate list.
+    void startTextInput(const Rect& area);
+    void stopTextInput();
 
 private:
     SDL_Window* window_ = nullptr;

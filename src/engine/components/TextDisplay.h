@@ -4,8 +4,24 @@
 #include "font/Fontinfo.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
+
+// A text window as `setwindow` reads it or `k_defwindow` names it: the text
+// area (script coordinates, size in pixels), its type and speed, and the
+// window background behind it.
+struct WindowDef {
+    int32_t left = 0, top = 0;
+    int32_t width = 0, height = 0;
+    int32_t font_size = 0;
+    int32_t pitch_x = 0, pitch_y = 0;
+    int32_t speed = 0;
+    int32_t bold = 0, shadow = 0;
+    CBString backdrop;  // "#RRGGBB" for a shaded window, else a tagged image name
+    int32_t window_left = 0, window_top = 0;
+    int32_t window_right = 0, window_bottom = 0;  // inclusive; 0 when not given
+};
 
 // The state of the character-by-character display of the main text
 // window: its layout (sentence_font, which also holds the window's colour),
@@ -23,10 +39,17 @@ struct TextDisplay {
     std::set<uint16_t> indent_chars;
     std::set<uint16_t> break_chars{' '};
     glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
+    // Named windows of k_defwindow; the definition section fills them, so
+    // they survive the reset like the speed percentage.
+    std::map<CBString, WindowDef> window_defs;
+    // Where the text layer holds glyphs since it was last cleared (screen
+    // pixels): text that ran past its window must go with the page too.
+    Rect inked_area;
 
     // The text display's part of the engine reset. The speed percentage is
     // fixed at construction, the save switch belongs to the save commands,
-    // and the last glyph is only a render buffer: all three are kept. The
+    // the named windows to the definition section that made them, and the
+    // last glyph is only a render buffer: all four are kept. The
     // window's layout record goes through its own reset, which leaves the
     // choice colours alone.
     void reset()
@@ -36,7 +59,11 @@ struct TextDisplay {
         fresh.speed_percent = speed_percent;
         fresh.saveon_flag = saveon_flag;
         fresh.last_glyph = std::move(last_glyph);
+        fresh.window_defs = std::move(window_defs);
         *this = std::move(fresh);
+        // The default style of k_fontstyle is the type's own global: a
+        // fresh game starts upright again before the window takes it.
+        Fontinfo::default_encoding = 0;
         resetSentenceFont();
     }
 
