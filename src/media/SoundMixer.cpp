@@ -10,9 +10,31 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVREL_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVREL_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(TAVREL_LEAK_CHECKS)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace media {
 
 namespace {
+
+// The mixer's external-player music keeps a copy of the command it never
+// frees when the music is freed. That block is the library's, lost once per
+// external tune; the leak checker is told to look away for that one call so
+// that a leak of ours still fails the sanitizer run.
+struct LibraryLeakAllowed {
+#if defined(TAVREL_LEAK_CHECKS)
+    LibraryLeakAllowed() { __lsan_disable(); }
+    ~LibraryLeakAllowed() { __lsan_enable(); }
+#endif
+};
 
 // The mixer's finished callbacks carry no context, so the tags of what
 // each channel and the music slot hold live here. Written by the main
@@ -169,7 +191,11 @@ bool SoundMixer::playMusicFile(const CBString& path, const CBString& command, bo
 {
     stopMusic();
     Mix_SetMusicCMD(command.empty() ? nullptr : command.c_str());
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = nullptr;
+    {
+        LibraryLeakAllowed allowed;
+        music = Mix_LoadMUS(path.c_str());
+    }
     Mix_SetMusicCMD(nullptr);
     if (!music) return false;
     music_ = music;
