@@ -57,7 +57,9 @@ extern std::atomic<int> timer_id;
 //   text_info, nega_mode, monocro_flag, monocro_color, monocro_color_lut,
 //   bar_info, prnum_info, cursor_info, text_pen_x, text_pen_y
 //                                                  -> layers      (PictureLayers)
-//   button_map, current_button, shortcut_button    -> buttons     (ButtonMap)
+//   button_map, current_button, shortcut_button, exbtn_d_button,
+//   btndef_info, btntime_value, btntime2_flag, btnwait_start_time,
+//   select_links, select_return_point            -> buttons     (ButtonMap)
 //   dirty_rect, text_refresh_mode, accumulation_surface, backup_surface,
 //   effect_src_surface, effect_dst_surface, animation_batch,
 //   animation_repainted, overlay_layers            -> compositor  (Compositor)
@@ -236,8 +238,12 @@ public:
     // error; a cell part of 0 cells prints its line and leaves nothing to load.
     void parseTaggedString(AnimationInfo* anim, bool force_copy = false);
     // Builds anim's image from its parsed fields; a missing or undecodable
-    // picture leaves it without one.
-    void setupAnimationInfo(AnimationInfo* anim);
+    // picture leaves it without one. A string sprite is laid out with
+    // `font` (none: a copy of the text window's), whose pen then stands at
+    // the end of the text.
+    void setupAnimationInfo(AnimationInfo* anim, Fontinfo* font = nullptr);
+    // The string sprite part of setupAnimationInfo (TavrelLabel_textsprite.cpp).
+    void setupStringSprite(AnimationInfo* anim, Fontinfo* font);
     // One picture (or generated rectangle) in ARGB; empty when there is none.
     // has_alpha receives whether its alpha is to be used (png_mask_type).
     media::DecodedPicture loadImage(const CBString& name, bool* has_alpha = nullptr);
@@ -312,6 +318,7 @@ public:
     static constexpr int MAX_SPRITE2_NUM = PictureLayers::MAX_SPRITE2_NUM;
     static constexpr int MAX_PARAM_NUM = PictureLayers::MAX_PARAM_NUM;
     using ButtonElt = ::ButtonElt;
+    using SelectElt = ::SelectElt;
 
     // Empties every layer: black background, no standing characters,
     // sprites, bars, numbers or buttons, a clear text layer, no effects.
