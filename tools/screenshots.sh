@@ -24,7 +24,12 @@ if [[ ${#need[@]} -gt 0 ]]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-display=:77
+# A display of our own: others on this machine may be running one too.
+display=
+for n in $(seq 77 140); do
+  [[ -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+done
+[[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
 Xvfb "$display" -screen 0 800x600x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 game_pid=
@@ -67,7 +72,7 @@ xdotool mousemove --window "$window" 630 470
 for step in $(seq -w 1 30); do
   sleep 2
   shot "demo-$step"
-  step
+  step || break  # the game has ended
 done
 sleep 1
 wait "$game_pid" 2>/dev/null || true
