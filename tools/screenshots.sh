@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the demo game in a virtual X display and takes screenshots of the
-# window as a player would see it, clicking through the text waits.
+# window as a player would see it: the title screen with a button lit by
+# the pointer, then every wait, answered from the keyboard.
 # Usage: tools/screenshots.sh [build-dir] [out-dir]
 # Installs Xvfb, xdotool and ImageMagick when they are missing. Not part of
 # the test suite: it needs an X server and looks at pictures, not results.
@@ -23,7 +24,12 @@ if [[ ${#need[@]} -gt 0 ]]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-display=:77
+# A display of our own: others on this machine may be running one too.
+display=
+for n in $(seq 77 140); do
+  [[ -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+done
+[[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
 Xvfb "$display" -screen 0 800x600x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 game_pid=
@@ -49,13 +55,24 @@ done
 [[ -n "$window" ]] || { echo "the demo window did not open" >&2; exit 1; }
 
 shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
-click() { xdotool mousemove --window "$window" 320 240 click 1; }
+# Down moves the keyboard cursor onto the first line of a choice (it does
+# nothing at a text wait); Enter then answers either.
+step() { xdotool key --window "$window" Down; sleep 0.3; xdotool key --window "$window" Return; }
 
-# Each wait is reached well within the pause: text comes at 20 ms a character.
-for step in $(seq -w 1 15); do
-  sleep 4
+# The title screen: the pointer on the second button lights it up; then
+# the first button (Begin) is clicked.
+sleep 3
+xdotool mousemove --window "$window" 320 316
+sleep 1
+shot "demo-00-title-hover"
+xdotool mousemove --window "$window" 320 246 click 1
+xdotool mousemove --window "$window" 630 470
+
+# Each wait is reached within the pause: Enter shows a line being typed whole.
+for step in $(seq -w 1 30); do
+  sleep 2
   shot "demo-$step"
-  click
+  step || break  # the game has ended
 done
 sleep 1
 wait "$game_pid" 2>/dev/null || true

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/components/AutoplayChoices.h"
 #include "engine/components/ButtonMap.h"
 #include "engine/components/Compositor.h"
 #include "engine/components/InputCapture.h"
@@ -59,7 +60,9 @@ extern std::atomic<int> timer_id;
 //   text_info, nega_mode, monocro_flag, monocro_color, monocro_color_lut,
 //   bar_info, prnum_info, cursor_info, text_pen_x, text_pen_y
 //                                                  -> layers      (PictureLayers)
-//   button_map, current_button, shortcut_button    -> buttons     (ButtonMap)
+//   button_map, current_button, shortcut_button, exbtn_d_button,
+//   btndef_info, btntime_value, btntime2_flag, btnwait_start_time,
+//   select_links, select_return_point            -> buttons     (ButtonMap)
 //   dirty_rect, text_refresh_mode, accumulation_surface, backup_surface,
 //   effect_src_surface, effect_dst_surface, animation_batch,
 //   animation_repainted, overlay_layers            -> compositor  (Compositor)
@@ -72,6 +75,8 @@ extern std::atomic<int> timer_id;
 //   erase_text_window                              -> transition  (Transitions)
 //   the texts of the system menus                  -> locale      (LocaleStrings)
 //   the entry box of `input`                       -> line_entry  (LineEntry)
+//   the answers of unattended play at buttons and choices
+//                                                  -> autoplay_choices (AutoplayChoices)
 //   screen_width, screen_height, window_title, the media handles and the
 //   volumes                                        -> here
 class TavrelLabel : public ScriptParser {
@@ -241,8 +246,12 @@ public:
     // error; a cell part of 0 cells prints its line and leaves nothing to load.
     void parseTaggedString(AnimationInfo* anim, bool force_copy = false);
     // Builds anim's image from its parsed fields; a missing or undecodable
-    // picture leaves it without one.
-    void setupAnimationInfo(AnimationInfo* anim);
+    // picture leaves it without one. A string sprite is laid out with
+    // `font` (none: a copy of the text window's), whose pen then stands at
+    // the end of the text.
+    void setupAnimationInfo(AnimationInfo* anim, Fontinfo* font = nullptr);
+    // The string sprite part of setupAnimationInfo (TavrelLabel_textsprite.cpp).
+    void setupStringSprite(AnimationInfo* anim, Fontinfo* font);
     // One picture (or generated rectangle) in ARGB; empty when there is none.
     // has_alpha receives whether its alpha is to be used (png_mask_type).
     media::DecodedPicture loadImage(const CBString& name, bool* has_alpha = nullptr);
@@ -371,6 +380,7 @@ public:
     static constexpr int MAX_SPRITE2_NUM = PictureLayers::MAX_SPRITE2_NUM;
     static constexpr int MAX_PARAM_NUM = PictureLayers::MAX_PARAM_NUM;
     using ButtonElt = ::ButtonElt;
+    using SelectElt = ::SelectElt;
 
     // Empties every layer: black background, no standing characters,
     // sprites, bars, numbers or buttons, a clear text layer, no effects.
@@ -484,6 +494,49 @@ public:
     void markWholeScreenDirty();
     // ---- end of the sprite and picture commands ----
 
+    // ---- Buttons and choices: building the button map, control strings,
+    // text buttons (TavrelLabel_button.cpp); the button waits and the
+    // choice menus (TavrelLabel_select.cpp). State in `buttons`. ----
+    // Runs a control string: C hides sprites, P shows one in a cell, S plays
+    // a sound on a channel, M moves a sprite. `word` names the command in
+    // the warning about a sprite number outside the set.
+    void decodeExbtnControl(const CBString& control, const Rect* first_clip, const Rect* second_clip,
+                            const CBString& word);
+    // current_button = 0, then the hover check at the pointer.
+    void refreshMouseOverButton();
+    // A text button for one line at the font's pen; the pen then stands at
+    // the start of the next line.
+    ButtonElt getSelectableSentence(const CBString& text, Fontinfo* font, bool nofile);
+    // Empties the map (the leave control string too); pictures and text
+    // lines that were shown go at the next recomposition.
+    void deleteButtons();
+    bool makeSpriteButton(int button_number, int sprite_number, int min_cells, int kind, const CBString& control);
+    AnimationInfo* controlSprite(const CBString& word, int number);
+    bool skippingButtonWait() const;
+    // The looks that buttons have while a wait starts.
+    void showButtonsForWait();
+    void continueArgumentsOnNextLine();
+    void readSelectEntries(const CBString& word, bool with_labels);
+    void applySelectColours(Fontinfo& font) const;
+    // Entry `index` of the current choice; out of the list is a script error.
+    const SelectElt& selectLink(const CBString& word, int index) const;
+
+    int btnCommand(const CBString& word);
+    int btndefCommand(const CBString& word);
+    int btntimeCommand(const CBString& word);    // also btntime2
+    int btnwaitCommand(const CBString& word);    // also btnwait2, selectbtnwait, textbtnwait
+    int cselbtnCommand(const CBString& word);
+    int cselgotoCommand(const CBString& word);
+    int exbtnCommand(const CBString& word);      // also cellcheckexbtn
+    int exbtn_dCommand(const CBString& word);
+    int getcselnumCommand(const CBString& word);
+    int getcselstrCommand(const CBString& word);
+    int lookbackspCommand(const CBString& word);
+    int selectCommand(const CBString& word);     // also selgosub, selnum, csel
+    int spbtnCommand(const CBString& word);      // also existspbtn, cellcheckspbtn
+    int spstrCommand(const CBString& word);
+    // ---- end of buttons and choices ----
+
     // ---- Sound: voices, effects, music, MIDI and CD-track substitutes ----
     // Playing, stopping and the sound events (TavrelLabel_sound.cpp), the
     // commands (TavrelLabel_soundcmd.cpp). All state is in `sound`
@@ -588,6 +641,9 @@ public:
         options.autoplay_seed = seed;
     }
     void answerWaitUnattended();
+    // Unattended play's answer to a wait that offers buttons: one of them,
+    // picked by autoplay_choices. False when the wait offers none.
+    bool chooseUnattended();
     void setWindowless() { options.windowless_flag = true; }
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
@@ -607,6 +663,7 @@ public:
     Transitions transition;
     LocaleStrings locale;
     LineEntry line_entry;
+    AutoplayChoices autoplay_choices;
 
 
 private:

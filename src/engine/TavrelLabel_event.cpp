@@ -207,7 +207,9 @@ void TavrelLabel::answerWaitUnattended()
     if (media::peekEvent(pending) || (timer_id.load() != 0 && waits.remaining_time >= 0)) return;
     if (!(waits.wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
     ++input.autoplay_waits;
-    waits.button_result = waits.wait_input = 0;
+    // A button wait with buttons gets one of them; otherwise a click on
+    // nothing.
+    if (!((waits.wait_state & WAIT_BUTTON) && chooseUnattended())) waits.button_result = waits.wait_input = 0;
     answerWait();
 }
 

@@ -204,8 +204,9 @@ int TavrelLabel::endCommand(const CBString&)
 void TavrelLabel::quit()
 {
     if (options.autoplay_flag) {
-        std::printf("autoplay: %ld statements executed, %ld waits answered, %d warnings printed\n",
-                    input.autoplay_statements, input.autoplay_waits, script_h.warning_count);
+        std::printf("autoplay: %ld statements executed, %ld waits answered, %d warnings printed, %ld choices made\n",
+                    input.autoplay_statements, input.autoplay_waits, script_h.warning_count,
+                    autoplay_choices.choices_made);
         std::fflush(stdout);
     }
     if (settings.filelog_flag) script_h.file_log.write(script_h);

@@ -53,19 +53,26 @@ void TavrelLabel::parseTaggedString(AnimationInfo* anim, bool force_copy)
     context.force_copy = force_copy;
     context.read_int = [this](const char** p) { return script_h.parseIntExpression(p); };
     context.read_str = [this](const char** p) { return script_h.parseStr(p); };
+    // ":s" without its own sizes takes the text window's type.
+    const Fontinfo& window_font = text_display.sentence_font;
+    context.font_size_x = context.font_size_y = window_font.effectiveSize();
+    context.font_pitch = window_font.pitch_x;
     const ImageTagResult result = ::parseTaggedString(*anim, context);
     if (result.status == ImageTagResult::BAD_COLOUR) errorAndExit(result.message);
     if (!result.ok()) std::fputs(result.message.c_str(), stderr);
 }
 
-void TavrelLabel::setupAnimationInfo(AnimationInfo* anim)
+void TavrelLabel::setupAnimationInfo(AnimationInfo* anim, Fontinfo* font)
 {
     if (anim == nullptr) return;
     anim->deleteImage();
     anim->is_absolute = true;
-    // String sprites are drawn by the text renderer; a record with no cells
-    // (a failed tag) has nothing to load.
-    if (anim->trans_mode == AnimationInfo::TRANS_STRING || anim->num_of_cells < 1) return;
+    if (anim->trans_mode == AnimationInfo::TRANS_STRING) {
+        setupStringSprite(anim, font);
+        return;
+    }
+    // A record with no cells (a failed tag) has nothing to load.
+    if (anim->num_of_cells < 1) return;
 
     bool has_alpha = false;
     media::DecodedPicture picture = loadImage(anim->file_name, &has_alpha);

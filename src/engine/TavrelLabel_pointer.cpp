@@ -30,9 +30,9 @@ int TavrelLabel::buttonAt(int x, int y) const
 
 void TavrelLabel::disableGetButtonFlag() { capture = InputCapture{}; }
 
-// The looks of a button as the pointer leaves it or enters it. Sounds and
-// the control strings of extended sprite buttons belong to the button
-// commands and are not run here.
+// The looks of a button as the pointer leaves it or enters it, with the
+// hover sound and the control strings. Only the areas these change are
+// shown now; what was dirty before stays dirty for the next flush.
 void TavrelLabel::mouseOverCheck(int x, int y)
 {
     const int hovered = buttonAt(x, y);
@@ -40,8 +40,6 @@ void TavrelLabel::mouseOverCheck(int x, int y)
         buttons.current_button = hovered;
         return;
     }
-    // Only the buttons' own areas are shown now; what was dirty before
-    // stays dirty for the next flush.
     DirtyRect saved = compositor.dirty_rect;
     compositor.dirty_rect.clear();
     auto setLook = [this](ButtonElt& button, bool on) {
@@ -49,12 +47,7 @@ void TavrelLabel::mouseOverCheck(int x, int y)
         switch (button.button_type) {
         case ButtonElt::SPRITE_BUTTON:
         case ButtonElt::EX_SPRITE_BUTTON:
-            if (button.sprite_no >= 0 && button.sprite_no < int(layers.sprite_info.size())) {
-                AnimationInfo& sprite = layers.sprite_info[button.sprite_no];
-                sprite.setCell(cell);
-                sprite.visible = true;
-                sprite.update_showing();
-            }
+            refreshSprite(button.sprite_no, true, cell, nullptr, nullptr);
             break;
         case ButtonElt::TEXT_BUTTON:
             button.show_flag = 1;
@@ -70,14 +63,22 @@ void TavrelLabel::mouseOverCheck(int x, int y)
         }
         compositor.dirty_rect.add(button.image_rect);
     };
+    const Rect* old_area = nullptr;
     auto old = buttons.button_map.find(buttons.current_button);
     if (buttons.current_button != 0 && old != buttons.button_map.end()) {
         old->second.show_flag = 0;
         setLook(old->second, false);
+        old_area = &old->second.image_rect;
     }
+    if (!buttons.exbtn_d_button.exbtn_ctl.empty())
+        decodeExbtnControl(buttons.exbtn_d_button.exbtn_ctl, old_area, nullptr, "exbtn_d");
     auto now = buttons.button_map.find(hovered);
     if (hovered != 0 && now != buttons.button_map.end()) {
-        setLook(now->second, true);
+        playVoiceOnce(input.in_system_call ? sound.menu_select_voices[2] : sound.select_voices[1]);
+        ButtonElt& button = now->second;
+        setLook(button, true);
+        if (button.button_type == ButtonElt::EX_SPRITE_BUTTON && !button.exbtn_ctl.empty())
+            decodeExbtnControl(button.exbtn_ctl, old_area, &button.image_rect, "exbtn");
         buttons.shortcut_button = hovered;
     }
     flush(refreshMode());

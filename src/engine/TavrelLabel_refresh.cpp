@@ -303,7 +303,7 @@ void TavrelLabel::refreshSprite(int number, bool visible, int cell, const Rect* 
 void TavrelLabel::resetPictureLayers()
 {
     layers.reset(screen_width, screen_height);
-    buttons.clearMap();
+    buttons.reset();
     createBackground(&layers.bg_info);
     layers.bg_info.visible = true;
     layers.bg_info.update_showing();

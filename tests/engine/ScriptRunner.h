@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <list>
 #include <memory>
 #include <sstream>
@@ -84,6 +85,13 @@ public:
         event.button = media::BUTTON_LEFT;
         inputAt(at_ms, event);
     }
+    // Runs `action` on the engine `at_ms` milliseconds after the event loop
+    // starts (for the next run), on the loop's own thread: a test reads the
+    // engine then, or feeds input computed from what the engine shows.
+    void callAt(uint32_t at_ms, std::function<void(TavrelLabel&)> action)
+    {
+        actions_.push_back({at_ms, std::move(action), nullptr, 0});
+    }
     // Resizes the window right after start-up (for the next run), as the
     // player dragging its border would.
     void setWindowSize(int width, int height)
@@ -116,6 +124,10 @@ public:
                 window_width_ = window_height_ = 0;
                 for (Input& input : inputs_)
                     input.timer = media::addTimer(input.at_ms > 0 ? input.at_ms : 1, pushInput, &input.event);
+                for (Action& action : actions_) {
+                    action.engine = &engine;
+                    action.timer = media::addTimer(action.at_ms > 0 ? action.at_ms : 1, runAction, &action);
+                }
                 guard = media::addTimer(time_limit_ms_, quitGuard, &guard_fired);
                 engine.eventLoop();
                 result.status = -1000;  // the event queue failed
@@ -126,6 +138,8 @@ public:
         media::removeTimer(guard);
         for (Input& input : inputs_) media::removeTimer(input.timer);
         inputs_.clear();
+        for (Action& action : actions_) media::removeTimer(action.timer);
+        actions_.clear();
         // Nor may the finished engine's timer fire into the next run.
         clock_.removeAllTimers();
         // Whatever the finished game left queued must not reach the next.
@@ -168,6 +182,20 @@ private:
         int timer;
     };
 
+    struct Action {
+        uint32_t at_ms;
+        std::function<void(TavrelLabel&)> run;
+        TavrelLabel* engine;
+        int timer;
+    };
+
+    static uint32_t runAction(uint32_t, void* param)
+    {
+        Action* action = static_cast<Action*>(param);
+        action->run(*action->engine);
+        return 0;
+    }
+
     static uint32_t pushInput(uint32_t, void* param)
     {
         media::pushEvent(*static_cast<const media::MediaEvent*>(param));
@@ -188,6 +216,7 @@ private:
     TempDir dir_;
     // A list: timers hold pointers to its events.
     std::list<Input> inputs_;
+    std::list<Action> actions_;
     uint32_t time_limit_ms_ = 20000;
     int window_width_ = 0;
     int window_height_ = 0;

@@ -293,6 +293,30 @@ TEST(TextWindow, ErasetextwindowZeroKeepsTheWindowThroughPictureChanges)
     }
 }
 
+TEST(TextWindow, PlainButtonWaitsTakeTheWindowOffUnlessErasetextwindowIsZero)
+{
+    struct Case {
+        const char* wait;
+        int erase;
+        bool window_kept;
+    };
+    const Case cases[] = {
+        {"btnwait", 1, false},       {"btnwait2", 1, false},     {"btnwait", 0, true},
+        {"selectbtnwait", 1, true},  {"textbtnwait", 1, true},
+    };
+    for (const Case& c : cases) {
+        TextRunner runner;
+        runner.setTimeLimit(1000);
+        ScriptRun run = runner.run(game("bg \"#FFFFFF\",1\n"
+                                        "setwindow 10,10,20,4,24,24,0,2,0,1,0,\"#204080\",0,0,319,119\n"
+                                        "erasetextwindow " + std::to_string(c.erase) +
+                                        "\n^!s0MM\n" + c.wait + " %0\nend\n"));
+        ASSERT_TRUE(run.timed_out) << run.err;
+        recompose(*run.engine);
+        EXPECT_EQ(composedAt(*run.engine, 300, 110), c.window_kept ? SHADED_WHITE : WHITE) << c.wait << " " << c.erase;
+    }
+}
+
 // ---- The pen ----
 
 TEST(TextWindow, LocateMovesThePenInCellsAndKLocateInPixels)

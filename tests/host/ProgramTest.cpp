@@ -62,7 +62,7 @@ TEST(Program, AutoplayAnswersEveryWaitAndSummarises)
     RunResult result = runTavrel(dir, "--headless --autoplay=7 game", "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("\"through\"\n"), std::string::npos);
-    EXPECT_NE(result.out.find("autoplay: 7 statements executed, 3 waits answered, 1 warnings printed\n"),
+    EXPECT_NE(result.out.find("autoplay: 7 statements executed, 3 waits answered, 1 warnings printed, 0 choices made\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.err.find("Couldn't open audio device"), std::string::npos);

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,44 @@ TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
     // Every click and page wait of the scene was reached and answered.
     EXPECT_NE(result.out.find("autoplay: "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(", 0 waits answered"), std::string::npos) << result.out;
+}
+
+// The answers unattended play gave, in order ("autoplay: answer N at line L").
+std::vector<std::string> autoplayAnswers(const std::string& out)
+{
+    std::vector<std::string> answers;
+    for (size_t at = out.find("autoplay: answer "); at != std::string::npos; at = out.find("autoplay: answer ", at + 1))
+        answers.push_back(out.substr(at, out.find('\n', at) - at));
+    return answers;
+}
+
+TEST(ProgramRun, AutoplaySeedDecidesTheDemoAnswersAtItsTitleAndChoice)
+{
+    auto play = [](unsigned seed) {
+        TempDir dir;
+        RunResult result = runTavrel(dir, "SDL_AUDIODRIVER=dummy",
+                                     "--autoplay=" + std::to_string(seed) + " '" TAVREL_SOURCE_DIR "/demo'");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("Warning"), std::string::npos) << result.err;
+        return result.out;
+    };
+    // Seeds 4 and 7 both go from the title through the story's choice to
+    // the end, by different answers.
+    const std::string first = play(7), again = play(7), other = play(4);
+    const std::vector<std::string> answers = autoplayAnswers(first);
+    ASSERT_GE(answers.size(), 2u) << first;
+    EXPECT_EQ(answers, autoplayAnswers(again));
+    EXPECT_NE(answers, autoplayAnswers(other));
+    for (const std::string* out : {&first, &other}) {
+        // Answers at two places: the title screen and the story's choice.
+        std::set<std::string> places;
+        for (const std::string& answer : autoplayAnswers(*out)) places.insert(answer.substr(answer.find(" at line ")));
+        EXPECT_EQ(places.size(), 2u) << *out;
+        // ... and then every page of the story to its end.
+        const size_t count = out->find(" waits answered");
+        ASSERT_NE(count, std::string::npos) << *out;
+        EXPECT_GE(std::atoi(out->c_str() + out->rfind(", ", count) + 2), 20) << *out;
+    }
 }
 
 TEST(ProgramRun, TimedWaitsRunThroughTheEventLoop)

@@ -14,6 +14,8 @@ art from elsewhere and the files can be rebuilt at any time:
 - leaf.png        40x40 with alpha: a green leaf
 - sign.png        120x60 with alpha: a wooden sign
 - mask_wipe.png   640x480 grey: a diagonal ramp with ripples for the mask fades
+- title.png       640x480 opaque: the title screen, a night sky over the hills
+- plate.png       2 cells of 220x52 with alpha: a title button, dark and lit
 """
 
 import math
@@ -208,6 +210,38 @@ def sign():
     return c
 
 
+def title():
+    w, h = 640, 480
+    canvas = Canvas(w, h)
+    for y in range(h):
+        c = mix((10, 14, 40), (60, 50, 110), y / 420)
+        for x in range(w):
+            canvas.px[y][x] = [c[0], c[1], c[2], 255]
+    # Stars scattered by a fixed rule, so the picture is the same every time.
+    for i in range(70):
+        x = (i * 137) % 620 + 10
+        y = (i * 61) % 200 + 10
+        r = 1.0 + (i % 3) * 0.5
+        canvas.shape(circle(x, y, r), (255, 250, 220), (x - 4, y - 4, x + 5, y + 5))
+    # A crescent moon: a disc with a darker disc over it.
+    canvas.shape(circle(540, 80, 34), (250, 240, 200), (500, 40, 580, 120))
+    canvas.shape(circle(556, 70, 30), lambda x, y: mix((10, 14, 40), (60, 50, 110), y / 420), (520, 36, 590, 104))
+    canvas.shape(lambda x, y: (420 - 35 * math.sin(x / 110.0 + 1)) - y, (25, 30, 55))
+    canvas.shape(lambda x, y: (450 - 20 * math.sin(x / 70.0)) - y, (15, 18, 35))
+    return canvas
+
+
+def plate(lit):
+    c = Canvas(220, 52)
+    if lit:
+        c.shape(box(0, 0, 220, 52, 16), (255, 200, 90, 255))
+        c.shape(box(3, 3, 217, 49, 13), lambda x, y: mix((200, 120, 40), (120, 60, 20), y / 52))
+    else:
+        c.shape(box(0, 0, 220, 52, 16), (150, 160, 210))
+        c.shape(box(2, 2, 218, 50, 14), lambda x, y: mix((40, 50, 100), (20, 24, 60), y / 52))
+    return c
+
+
 def mask():
     w, h = 640, 480
     rows = []
@@ -234,6 +268,8 @@ def main():
     save("leaf.png", leaf())
     save("sign.png", sign())
     write_png(os.path.join(out, "mask_wipe.png"), 640, 480, mask(), False)
+    save("title.png", title(), alpha=False)
+    save("plate.png", strip([plate(False), plate(True)]))
 
 
 if __name__ == "__main__":
