@@ -28,6 +28,12 @@ size_t characterSize(const char* p, const char* end, const CharSizeFunction& cha
     return static_cast<size_t>(size);
 }
 
+// A backslash is a separator only as a character of its own: code page 932
+// uses the byte inside two-byte characters. A slash or a zero byte never
+// belongs to a character of either encoding, so each one is replaced even
+// where a broken lead byte claims it: the host would otherwise take it as a
+// separator or the end of the path, and "x\0" or "\xE3/.." could lead
+// outside the data folder.
 CBString replaceSeparators(const CBString& identifier, const CharSizeFunction& char_size)
 {
     CBString name;
@@ -35,12 +41,14 @@ CBString replaceSeparators(const CBString& identifier, const CharSizeFunction& c
     const char* end = p + identifier.size();
     while (p < end) {
         size_t size = characterSize(p, end, char_size);
-        if (size == 1 && (*p == '\\' || *p == '/'))
+        if (size == 1 && *p == '\\')
             name += '_';
         else
             name.append(p, size);
         p += size;
     }
+    for (char& c : name)
+        if (c == '/' || c == '\0') c = '_';
     return name;
 }
 

@@ -21,9 +21,9 @@ CBString Platform_GetSavePath(const CBString& identifier, bool current_user, con
 // The longest folder name most file systems hold, in bytes.
 constexpr size_t MAX_SAVE_FOLDER_NAME_BYTES = 255;
 
-// The folder name for an identifier: every single-byte backslash or slash
-// becomes "_" (multi-byte characters, judged by `char_size`, are left
-// alone), and names that would point at the folder itself or its parent
+// The folder name for an identifier: every single-byte backslash becomes
+// "_" (multi-byte characters, judged by `char_size`, are left alone), and so
+// does every slash and zero byte wherever it stands, and names that would point at the folder itself or its parent
 // ("", ".", "..") are made harmless, so no identifier leads outside the data
 // folder. A name longer than MAX_SAVE_FOLDER_NAME_BYTES keeps a readable
 // prefix, cut between characters, followed by "-" and a hash of the whole

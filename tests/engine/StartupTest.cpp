@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderNameCase{"Empty", "", singleBytes, "_"},
                       // 0x95 0x5C is one two-byte character whose second byte is a backslash.
                       FolderNameCase{"TrailByteKept", "\x95\x5C\\x", leadByteSizes, "\x95\x5C_x"},
-                      FolderNameCase{"TruncatedCharacter", "a\x95", leadByteSizes, "a\x95"}),
+                      FolderNameCase{"TruncatedCharacter", "a\x95", leadByteSizes, "a\x95"},
+                      // A broken lead byte cannot take a slash or a zero byte into its character.
+                      FolderNameCase{"SlashAfterLeadByte", "\x95/..\x95/..", leadByteSizes, "\x95_..\x95_.."},
+                      FolderNameCase{"ZeroByte", std::string("..\0x", 4), singleBytes, ".._x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveFolderNameLength, LongIdentifiersKeepAPrefixAndAHash)
