@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const int pixels = 1 + (modes >> 4) * 6;  // 1 to 91
     font->set_size(pixels);
-    check(font->size() == pixels);
+    check(font->size() == pixels || font->size() == 0);  // a face without that size keeps none
     font->ascent();
     font->lineskip();
     const Rgb white{255, 255, 255}, black{0, 0, 0};

@@ -50,8 +50,9 @@ def glyph(points):
     return out + b"\0" * (-len(out) % 2)
 
 
-def tiny_face():
-    glyphs = [b"", glyph([(100, 0), (100, 700), (600, 700), (600, 0)]),
+def tiny_face(a_side=600):
+    """The "A" square spans a_side font units (the em is 1000)."""
+    glyphs = [b"", glyph([(100, 0), (100, a_side + 100), (a_side, a_side + 100), (a_side, 0)]),
               glyph([(50, 0), (450, 800), (850, 0)])]
     glyf = b"".join(glyphs)
     offsets = [0]
@@ -115,6 +116,9 @@ def main():
     face = tiny_face()
     for modes, name in ((0x50, "tiny_face"), (0x97, "tiny_face_hinted_subpixel")):
         write("font_face", name, bytes([modes, 0, 0]) + face)
+    # An "A" of 30 ems: at 32 pixels it would render 960 pixels a side. The
+    # font tests load this face too (after the three bytes of modes).
+    write("font_face", "oversized_glyph", bytes([0x50, 0, 0]) + tiny_face(30000))
 
 
 if __name__ == "__main__":
