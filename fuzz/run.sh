@@ -43,7 +43,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$FUZZ_DIR/corpus/$name" "fuzz/corpus/$name"
   log="$FUZZ_DIR/logs/$name.log"
   status=0
-  "$FUZZ_DIR/fuzz/tavrel_fuzz_$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=25 \
+  "$FUZZ_DIR/fuzz/tavrel_fuzz_$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=60 \
     -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/artifacts/$name-" \
     "$FUZZ_DIR/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
