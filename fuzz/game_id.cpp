@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ScriptHandler script;
     if (!script_fuzz::loadScript(script, utf8)) return 0;
-    const CBString identifier = getGameId(script);
+    CBString identifier;
+    try {
+        identifier = getGameId(script);
+    } catch (const ProgramExit&) {
+        return 0;  // a define section the scan cannot read is a script error at start-up
+    }
     const CharSizeFunction char_size = [](const char* p) { return script_text::charSize(p); };
     const CBString folder = saveFolderName(identifier, char_size);
     check(!folder.empty() && folder.size() <= MAX_SAVE_FOLDER_NAME_BYTES);
