@@ -21,20 +21,25 @@ inline void check(bool condition)
     if (!condition) __builtin_trap();
 }
 
-// A folder under the temporary directory, removed with its files when the
-// process ends normally.
+// A folder under the temporary directory ($TMPDIR, else /tmp), removed
+// with its files when the process ends normally.
 class GameFolder {
 public:
     GameFolder()
     {
-        char pattern[] = "/tmp/tavrel-fuzz-script-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        // TMPDIR lets a run keep these files in memory (fuzz/run.sh
+        // points it at /dev/shm): the logs and read-state are synced to
+        // disk on every write, which otherwise dominates each run.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/tavrel-fuzz-script-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         if (!made) std::abort();
         path_ = std::string(made) + "/";
     }
     ~GameFolder()
     {
-        for (const char* name : {"0.utf", "0.txt"}) std::remove((path_ + name).c_str());
+        for (const char* name : {"0.utf", "0.txt", "game.id", "kidoku.dat", "Quelnallog.dat", "Quelnaflog.dat", "tvl.cfg"})
+            std::remove((path_ + name).c_str());
         rmdir(path_.c_str());
     }
     const std::string& path() const { return path_; }
@@ -57,6 +62,15 @@ inline void writeScript(const char* bytes, size_t size, bool utf8)
     const std::string& folder = gameFolder();
     std::remove((folder + (utf8 ? "0.txt" : "0.utf")).c_str());
     FILE* file = std::fopen((folder + (utf8 ? "0.utf" : "0.txt")).c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(bytes, 1, size, file) != size) std::abort();
+    std::fclose(file);
+}
+
+// Stores `bytes` as the file `name` of the game folder.
+inline void writeGameFile(const char* name, const void* bytes, size_t size)
+{
+    FILE* file = std::fopen((gameFolder() + name).c_str(), "wb");
     if (!file) std::abort();
     if (size > 0 && std::fwrite(bytes, 1, size, file) != size) std::abort();
     std::fclose(file);

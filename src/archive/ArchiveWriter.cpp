@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/Encoders.h"
+#include "archive/SarReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,6 +85,13 @@ bool buildArchive(int archive_type, const std::vector<ArchiveMember>& members, c
         CBString name = withBackslashes(member.name);
         if (name.empty() || name.find('\0') != CBString::npos) {
             error = "member names must be non-empty and contain no zero byte";
+            return false;
+        }
+        if (name.size() > MAX_MEMBER_NAME_BYTES) {
+            // The readers would stop at this member and lose it and every
+            // member after it.
+            error = formatString("%.40s...: the name takes %zu bytes, more than the %zu an archive can hold",
+                                 name.c_str(), name.size(), MAX_MEMBER_NAME_BYTES);
             return false;
         }
         if (!qpk && member.compression_type != BaseReader::COMPRESSION_NONE) {

@@ -23,6 +23,8 @@ ArchiveMember makeArchiveMember(const CBString& name, const std::vector<unsigned
 // or ARCHIVE_QP3). With a key table (256 bytes, a permutation) the header,
 // the table and every member byte the reader maps are written through its
 // inverse, so that a reader given the same table reads the original back.
-// Returns false with a message in error when the members cannot be stored.
+// Returns false with a message in error when the members cannot be stored
+// (an empty name, a zero byte or more than MAX_MEMBER_NAME_BYTES in a name,
+// a compressed member in a SAR archive).
 bool buildArchive(int archive_type, const std::vector<ArchiveMember>& members, const unsigned char* key_table,
                   std::vector<unsigned char>& out, CBString& error);

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Longer names are taken as a sign of a corrupt table.
-constexpr size_t MAX_MEMBER_NAME = 1024;
-
 bool isQpkKind(int archive_type)
 {
     return archive_type == BaseReader::ARCHIVE_QPK || archive_type == BaseReader::ARCHIVE_QP2 ||
@@ -98,7 +95,7 @@ bool SarReader::readArchive(ArchiveInfo* ai, int archive_type)
         CBString name;
         for (;;) {
             unsigned char c = readChar(fp);
-            if (c == 0 || std::feof(fp) || name.size() > MAX_MEMBER_NAME) break;
+            if (c == 0 || std::feof(fp) || name.size() > MAX_MEMBER_NAME_BYTES) break;
             name += static_cast<char>(c);
         }
         entry.name = encoding.keepsCp932Names() ? name : encoding.fromCp932(name);
@@ -106,7 +103,7 @@ bool SarReader::readArchive(ArchiveInfo* ai, int archive_type)
         entry.offset = readLong(fp) + ai->base_offset;
         entry.length = readLong(fp);
         uint32_t claimed = qpk ? readLong(fp) : entry.length;
-        if (std::feof(fp) || name.size() > MAX_MEMBER_NAME) {
+        if (std::feof(fp) || name.size() > MAX_MEMBER_NAME_BYTES) {
             std::fprintf(stderr, "archive %s: member table ends after %u of %u members\n", ai->file_name.c_str(),
                          i, count);
             break;

@@ -5,6 +5,11 @@
 #include <memory>
 #include <vector>
 
+// The longest member name (in stored bytes) a member table may hold; a
+// longer one is taken as a sign of a corrupt table, and the table is read
+// no further.
+constexpr size_t MAX_MEMBER_NAME_BYTES = 1024;
+
 // Any number of SAR archives, searched in the order they were opened, after
 // the loose files. Also owns the member-table reader and the member lookup
 // and decoding that QpkReader reuses for its archives.

@@ -2,6 +2,7 @@
 #include "font/FontsStruct.h"
 
 #include "common/Coordinates.h"
+#include "common/ProgramExit.h"
 #include "engine/SavePath.h"
 #include "media/AudioDevice.h"
 #include "media/MediaSystem.h"
@@ -27,11 +28,16 @@ void TavrelLabel::setArchivePath(const CBString& path)
     std::printf("archive_path: %s\n", archive_path.get_all_paths().c_str());
 }
 
+// An empty path would make the save folder the file-system root; a launcher
+// or a "save=" line that lost its value is stopped here instead.
 void TavrelLabel::setSavePath(const CBString& path)
 {
+    if (path.empty()) {
+        std::fprintf(stderr, "ERROR: the save folder path is empty\n");
+        exitProgram(-1);
+    }
     options.save_path = path;
-    if (options.save_path.empty() || options.save_path.back() != platform::PATH_SEPARATOR)
-        options.save_path += platform::PATH_SEPARATOR;
+    if (options.save_path.back() != platform::PATH_SEPARATOR) options.save_path += platform::PATH_SEPARATOR;
 }
 
 void TavrelLabel::setPreferredWidth(int width)
@@ -78,12 +84,20 @@ void TavrelLabel::setScreenSizeFromHeader()
 }
 
 // Without "--save", saved data goes to the game's own folder under the
-// user's data folder, or to the first search directory when there is none.
+// user's data folder, or to the first search directory when no data folder
+// is known. A data folder whose game folder cannot be created stops the
+// start: saving into the game folder instead would hide the data where the
+// player never looks for it.
 void TavrelLabel::setupSavePath()
 {
     if (options.save_path.empty()) {
+        CBString error;
         options.save_path = Platform_GetSavePath(getGameId(script_h), options.current_user_appdata_flag,
-                                         [](const char* p) { return script_text::charSize(p); });
+                                         [](const char* p) { return script_text::charSize(p); }, &error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "ERROR: can't create the save folder %s\n", error.c_str());
+            exitProgram(-1);
+        }
     }
     if (options.save_path.empty()) options.save_path = archive_path.get_path(0);
     script_h.save_dir = options.save_path;

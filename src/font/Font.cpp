@@ -3,12 +3,14 @@
 #include "archive/GameFiles.h"
 #include "common/ProgramExit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 FT_Library freetype = nullptr;
 
@@ -49,6 +51,26 @@ float fromFixed(FT_Pos value, bool subpixel)
 }
 
 int ceilPixels(FT_Pos value) { return static_cast<int>(((value + 63) & -64) / 64); }
+
+// The largest glyph drawn, in ems of the pixel size plus a margin. Real
+// faces stay within about two ems even for swashes; a broken or hostile
+// face can scale an outline to the rasteriser's limit of 32767 pixels a
+// side, a gigabyte of coverage and seconds of work for every character.
+constexpr long MAX_GLYPH_EMS = 8;
+constexpr long GLYPH_MARGIN_PX = 64;
+
+// Whether the loaded glyph's outline fits the size limit. Glyphs of other
+// formats (embedded bitmaps are never loaded) are left to the renderer.
+bool glyphFits(FT_GlyphSlot slot, int size_px)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const double limit_px = double(MAX_GLYPH_EMS) * std::max(size_px, 1) + GLYPH_MARGIN_PX;
+    const double width_px = (double(box.xMax) - double(box.xMin)) / 64.0;
+    const double height_px = (double(box.yMax) - double(box.yMin)) / 64.0;
+    return width_px <= limit_px && height_px <= limit_px;
+}
 
 }  // namespace
 
@@ -225,6 +247,7 @@ glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& b
     FT_Set_Transform(face, nullptr, &delta);
     internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags(rendering_));
     if (internals_->last_error != 0) return result;
+    if (!glyphFits(face->glyph, internals_->size)) return result;
     const FT_Render_Mode mode = rendering_.lightrender ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_NORMAL;
     if (FT_Render_Glyph(face->glyph, mode) != 0) return result;
 

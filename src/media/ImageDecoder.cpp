@@ -137,6 +137,35 @@ DecodedAlphaInfo alphaInfoOf(SDL_Surface* surface)
     return info;
 }
 
+enum class PictureFormat { Png, Jpeg, Bmp };
+
+// The format whose header check passed, in the order readPictureSize tries
+// them. Only called after that check succeeded.
+PictureFormat checkedFormat(const unsigned char* data, size_t size, bool force_jpeg)
+{
+    int w = 0, h = 0;
+    if (force_jpeg) return PictureFormat::Jpeg;
+    if (pngSize(data, size, w, h)) return PictureFormat::Png;
+    if (bmpSize(data, size, w, h)) return PictureFormat::Bmp;
+    return PictureFormat::Jpeg;
+}
+
+// The image library's own sniffing (IMG_Load_RW, and IMG_LoadTyped_RW too)
+// tries every decoder it has, so bytes that pass our JPEG check but that its
+// JPEG probe rejects could reach its SVG, TGA or GIF decoders, whose sizes
+// were never checked. Only the decoder our header check chose is called.
+SDL_Surface* loadChecked(SDL_RWops* rw, PictureFormat format)
+{
+    SDL_Surface* surface = nullptr;
+    switch (format) {
+    case PictureFormat::Png: surface = IMG_LoadPNG_RW(rw); break;
+    case PictureFormat::Jpeg: surface = IMG_LoadJPG_RW(rw); break;
+    case PictureFormat::Bmp: surface = IMG_LoadBMP_RW(rw); break;
+    }
+    SDL_RWclose(rw);
+    return surface;
+}
+
 }  // namespace
 
 bool readPictureSize(const unsigned char* data, size_t size, int& width, int& height)
@@ -173,7 +202,7 @@ bool decodePicture(const unsigned char* data, size_t size, bool force_jpeg, Deco
         error = SDL_GetError();
         return false;
     }
-    SurfacePtr decoded(force_jpeg ? IMG_LoadTyped_RW(rw, 1, "JPG") : IMG_Load_RW(rw, 1));
+    SurfacePtr decoded(loadChecked(rw, checkedFormat(data, size, force_jpeg)));
     if (!decoded) {
         error = IMG_GetError();
         return false;

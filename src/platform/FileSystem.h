@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Everything the engine asks of the host's file system goes through here, so
 // that the rest of the code never sees which operating system it runs on.
@@ -50,6 +51,17 @@ bool readWholeFile(const std::string& path, std::string& bytes);
 // streams without end; a larger file is TOO_LARGE and nothing is read.
 enum class ReadStatus { OK, CANNOT_OPEN, TOO_LARGE, SHORT_READ };
 ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t max_bytes);
+
+// Writes a new file at root/components[0]/.../components[n-1] (n >= 1),
+// creating the missing folders, for contents whose names come from
+// untrusted data (archive members). Nothing below root is reached through a
+// symbolic link: a link where a folder or the file would be is refused
+// (LINKED), and an existing entry is never replaced (EXISTS). root itself is
+// the caller's choice and may be a link. Components must be plain names
+// (no separator, not "." or ".."). `error` names the entry and the reason.
+enum class CreateStatus { OK, LINKED, EXISTS, FAILED };
+CreateStatus createNewFileBelow(const std::string& root, const std::vector<std::string>& components,
+                                const void* data, size_t size, std::string& error);
 
 // The per-user data folder under which every game gets its own save folder:
 // $XDG_DATA_HOME/tavrel, or ~/.local/share/tavrel. Empty when neither the

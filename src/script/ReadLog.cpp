@@ -8,6 +8,7 @@
 #include "script/ScriptEncoding.h"
 #include "script/ScriptHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -120,20 +121,22 @@ void ScriptHandler::markAsKidoku(const char* address)
     kidoku_buffer[offset / 8] |= bit;
 }
 
+// A read-state written for another length of the script (the game was
+// patched since) still holds the bits of every byte both versions share: a
+// longer file is read as far as this script reaches, a shorter one as far as
+// it goes, and the rest counts as unread. Throwing it away instead would
+// lose all read-state of the game at the next exit.
 void ScriptHandler::loadKidokuData()
 {
     kidoku_marking = true;
-    size_t saved_bytes = static_cast<size_t>(script_length) / 8;
+    const size_t saved_bytes = static_cast<size_t>(script_length) / 8;
     kidoku_buffer.assign(saved_bytes + 1, 0);
-    CBString bytes;
-    if (!platform::readWholeFile(save_dir + "kidoku.dat", bytes)) return;
-    if (bytes.size() != saved_bytes) {
-        // Written for another version of the script: its bits would mark
-        // the wrong places as read.
-        std::fprintf(stderr, "Warning: kidoku.dat does not match the script and was ignored\n");
-        return;
-    }
-    std::copy(bytes.begin(), bytes.end(), kidoku_buffer.begin());
+    FILE* file = platform::openFile(save_dir + "kidoku.dat", "rb");
+    if (!file) return;
+    const size_t got = saved_bytes ? std::fread(kidoku_buffer.data(), 1, saved_bytes, file) : 0;
+    // A read that failed half-way keeps the bytes it delivered.
+    std::fill(kidoku_buffer.begin() + static_cast<long>(got), kidoku_buffer.end(), 0);
+    std::fclose(file);
 }
 
 void ScriptHandler::saveKidokuData()

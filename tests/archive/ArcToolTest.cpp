@@ -171,6 +171,126 @@ TEST(ArcTool, KeyedArchiveRoundTrips)
     EXPECT_EQ(work.read("out/t.txt"), "scrambled text");
 }
 
+// A SAR archive of the named members (each holding its own name) in
+// work/name.
+void writeSar(const TempDir& work, const std::string& name, const std::vector<std::string>& members)
+{
+    std::vector<ArchiveMember> list;
+    for (const std::string& member : members)
+        list.push_back(makeArchiveMember(member, toBytes(member), BaseReader::COMPRESSION_NONE));
+    Bytes bytes;
+    CBString error;
+    ASSERT_TRUE(buildArchive(BaseReader::ARCHIVE_SAR, list, nullptr, bytes, error)) << error;
+    work.write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+// What is already in the extraction folder when a member arrives there.
+struct PlantedCase {
+    const char* name;
+    const char* member;      // member name in the archive
+    const char* planted;     // what sits in out/ before: "link:", "dirlink:", "file:"
+    const char* planted_at;  // path under out/
+    const char* message;
+};
+
+class ArcToolPlanted : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(ArcToolPlanted, ExtractNeverWritesThroughLinksOrOverFiles)
+{
+    const PlantedCase& c = GetParam();
+    TempDir work, scratch;
+    writeSar(work, "a.sar", {c.member, "fine.txt"});
+    work.write("outside/victim.txt", "untouched");
+    work.makeDir("out");
+    const std::string at = work.file(std::string("out/") + c.planted_at);
+    const std::string kind = c.planted;
+    if (kind == "link") std::filesystem::create_symlink(work.file("outside/victim.txt"), at);
+    if (kind == "dangling") std::filesystem::create_symlink(work.file("outside/new.txt"), at);
+    if (kind == "dirlink") std::filesystem::create_directory_symlink(work.file("outside"), at);
+    if (kind == "file") work.write(std::string("out/") + c.planted_at, "untouched");
+
+    RunResult result = runTool(scratch, work.path(), "extract a.sar out");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(work.read("outside/victim.txt"), "untouched");
+    EXPECT_FALSE(std::filesystem::exists(work.file("outside/new.txt")));
+    EXPECT_FALSE(std::filesystem::exists(work.file("outside/a.txt")));
+    if (kind == "file") EXPECT_EQ(work.read(std::string("out/") + c.planted_at), "untouched");
+    EXPECT_EQ(work.read("out/fine.txt"), "fine.txt") << "the other members are still written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcToolPlanted,
+    ::testing::Values(PlantedCase{"LinkToAFile", "victim.txt", "link", "victim.txt", "out/victim.txt is a symbolic link"},
+                      PlantedCase{"DanglingLink", "new.txt", "dangling", "new.txt", "out/new.txt is a symbolic link"},
+                      PlantedCase{"LinkedFolder", "sub\\a.txt", "dirlink", "sub", "out/sub is a symbolic link"},
+                      PlantedCase{"ExistingFile", "old.txt", "file", "old.txt", "out/old.txt already exists"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArcTool, ExtractWritesCp932NamesAsUtf8)
+{
+    TempDir work, scratch;
+    // "ソ.txt" ends its first character in 0x5C; "日本\語.txt" is a folder
+    // and a file; 0x80 is no code-page-932 text at all.
+    writeSar(work, "j.sar", {"\x83\x5c.txt", "\x93\xfa\x96\x7b\\\x8c\xea.txt", "\x80.txt"});
+    RunResult result = runTool(scratch, work.path(), "extract j.sar out");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("refusing member \"\x80.txt\": byte 0x80 at offset 0 is not code-page-932 text"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(work.read("out/\xe3\x82\xbd.txt"), "\x83\x5c.txt");
+    EXPECT_EQ(work.read("out/\xe6\x97\xa5\xe6\x9c\xac/\xe8\xaa\x9e.txt"), "\x93\xfa\x96\x7b\\\x8c\xea.txt");
+    EXPECT_FALSE(std::filesystem::exists(work.file("out/\x83"))) << "split at the trail byte";
+
+    RunResult listed = runTool(scratch, work.path(), "list j.sar");
+    EXPECT_NE(listed.out.find("\xe3\x82\xbd.txt\tnone\t"), std::string::npos) << listed.out;
+}
+
+TEST(ArcTool, CreateStoresNamesAsTheReadersDecodeThem)
+{
+    TempDir work, scratch;
+    work.write("game/\xe3\x82\xbd.txt", "so");
+    work.write("game/\xe6\x97\xa5\xe6\x9c\xac/\xe8\xaa\x9e.txt", "go");
+    ASSERT_EQ(runTool(scratch, work.file("game"), "create --format sar ../j.sar .").status, 0);
+
+    ::testing::internal::CaptureStderr();
+    DirPaths paths(work.path());
+    SarReader reader(&paths);
+    ASSERT_EQ(reader.open("j.sar", BaseReader::ARCHIVE_SAR), 0);
+    ::testing::internal::GetCapturedStderr();
+    for (const auto& [name, contents] : {std::pair<std::string, std::string>{"\x83\x5c.txt", "so"},
+                                         {"\x93\xfa\x96\x7b\\\x8c\xea.txt", "go"}}) {
+        Bytes buffer(reader.getFileLength(name));
+        buffer.resize(reader.getFile(name, buffer.data()));
+        EXPECT_EQ(buffer, toBytes(contents)) << name;
+    }
+}
+
+TEST(ArcTool, CreateRefusesNamesTheReadersCannotHold)
+{
+    TempDir work, scratch;
+    work.write("\xc3\xa9t\xc3\xa9.txt", "e");  // "été": no code-page-932 form
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(210, char('a' + i)) + "/";
+    work.write(deep + "x.txt", "deep");  // 1060 bytes of name
+    work.write(std::string(200, 'b') + "/" + std::string(200, 'c') + ".txt", "fits");
+    struct {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"\xc3\xa9t\xc3\xa9.txt", "the name cannot be stored as code-page-932 text: \"\xc3\xa9\" has no code-page-932 form"},
+        {deep + "x.txt", "the name takes 1060 bytes, more than the 1024 an archive can hold"},
+    };
+    for (const auto& c : cases) {
+        RunResult result = runTool(scratch, work.path(), "create --format qpk z.qpk '" + c.file + "'");
+        EXPECT_EQ(result.status, 1) << c.file;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(work.file("z.qpk")));
+    }
+    RunResult fits = runTool(scratch, work.path(), "create --format qpk z.qpk " + std::string(200, 'b'));
+    EXPECT_EQ(fits.status, 0) << fits.err;
+}
+
 struct PathCase {
     const char* name;
     bool safe;
@@ -198,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(Names, MemberPathSplit,
                                            PathCase{"..\\x", false, {}}, PathCase{"\\root", false, {}},
                                            PathCase{"/root", false, {}}, PathCase{"C:\\x", false, {}},
                                            PathCase{"a\\", false, {}}, PathCase{".\\a", false, {}},
-                                           PathCase{"", false, {}}, PathCase{"a\nb", false, {}}));
+                                           PathCase{"", false, {}}, PathCase{"a\nb", false, {}},
+                                           // "\x83\x5c" is one code-page-932 character ending in 0x5C.
+                                           PathCase{"\x83\x5c.txt", true, {"\x83\x5c.txt"}},
+                                           PathCase{"\x83\x5c\\b", true, {"\x83\x5c", "b"}},
+                                           PathCase{"\x83\x5c\\..\\x", false, {}}));
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/TavrelLabel.h"
 #include "graphics/AnimationInfo.h"
 #include "support/SpecialFiles.h"
+#include "media/ImageDecoder.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
@@ -312,6 +313,36 @@ TEST_F(ImageLoad, GarbageJpgIsForcedThenRefused)
     const std::string err = load(":c;bad.jpg");
     EXPECT_EQ(err.rfind(" *** force-loading a JPEG image [bad.jpg]\n *** can't load file [bad.jpg]: ", 0), 0u) << err;
     EXPECT_FALSE(anim_.image_surface);
+}
+
+// A JPEG start and frame header with no scan after them, whose comment
+// segment holds an SVG document: it passes our JPEG check, but the image
+// library's own probe calls it no JPEG and, sniffing on, finds the SVG (its
+// probe reads up to the first zero byte, so the segment length has none).
+// The same bytes are in the image fuzz corpus.
+std::string jpegHeaderOverSvg()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                      "<rect width=\"64\" height=\"64\" fill=\"red\"/></svg>";
+    svg.resize(0x150 - 2, ' ');
+    std::string out("\xFF\xD8\xFF\xFE\x01\x50", 6);
+    out += svg;
+    out += std::string("\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13);
+    return out;
+}
+
+TEST_F(ImageLoad, OnlyTheCheckedDecoderRuns)
+{
+    const std::string bytes = jpegHeaderOverSvg();
+    int w = 0, h = 0;
+    ASSERT_TRUE(media::readPictureSize(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), w, h));
+    EXPECT_EQ(w, 16);
+    for (const char* name : {"svg.jpg", "svg.png"}) {
+        write(name, bytes);
+        const std::string err = load(std::string(":c;") + name);
+        EXPECT_NE(err.find(std::string("can't load file [") + name + "]"), std::string::npos) << err;
+        EXPECT_FALSE(anim_.image_surface) << name << " was decoded by another decoder";
+    }
 }
 
 TEST_F(ImageLoad, HugeDimensionsRefusedBeforeDecoding)

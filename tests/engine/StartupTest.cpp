@@ -39,8 +39,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderNameCase{"Empty", "", singleBytes, "_"},
                       // 0x95 0x5C is one two-byte character whose second byte is a backslash.
                       FolderNameCase{"TrailByteKept", "\x95\x5C\\x", leadByteSizes, "\x95\x5C_x"},
-                      FolderNameCase{"TruncatedCharacter", "a\x95", leadByteSizes, "a\x95"}),
+                      FolderNameCase{"TruncatedCharacter", "a\x95", leadByteSizes, "a\x95"},
+                      // A broken lead byte cannot take a slash or a zero byte into its character.
+                      FolderNameCase{"SlashAfterLeadByte", "\x95/..\x95/..", leadByteSizes, "\x95_..\x95_.."},
+                      FolderNameCase{"ZeroByte", std::string("..\0x", 4), singleBytes, ".._x"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveFolderNameLength, LongIdentifiersKeepAPrefixAndAHash)
+{
+    const std::string fits(MAX_SAVE_FOLDER_NAME_BYTES, 'a');
+    EXPECT_EQ(saveFolderName(fits, singleBytes), fits);
+
+    const std::string long_one = std::string(300, 'a') + "1";
+    const std::string long_two = std::string(300, 'a') + "2";
+    const CBString one = saveFolderName(long_one, singleBytes);
+    EXPECT_EQ(one.size(), MAX_SAVE_FOLDER_NAME_BYTES);
+    EXPECT_EQ(one.substr(0, 238), std::string(238, 'a'));
+    EXPECT_EQ(one[238], '-');
+    EXPECT_EQ(one.find_first_not_of("0123456789abcdef", 239), CBString::npos) << one;
+    EXPECT_EQ(saveFolderName(long_one, singleBytes), one) << "the same game must find its folder again";
+    EXPECT_NE(saveFolderName(long_two, singleBytes), one);
+
+    // Two-byte characters from an odd offset: the cut falls between
+    // characters, never inside one.
+    const std::string wide = "x" + std::string(400, '\x95');
+    const CBString cut = saveFolderName(wide, leadByteSizes);
+    EXPECT_LE(cut.size(), MAX_SAVE_FOLDER_NAME_BYTES);
+    const size_t prefix = cut.size() - 17;
+    EXPECT_EQ(prefix % 2, 1u) << "the x and whole two-byte characters";
+    EXPECT_EQ(cut[prefix], '-');
+}
 
 class EnvironmentGuard {
 public:
@@ -108,12 +136,34 @@ TEST_F(Startup, WithoutIdentifierTheScriptLengthNamesTheFolder)
     EXPECT_EQ(engine.options.save_path, dir.path() + "data/tavrel/Tavrel-19/");
 }
 
-TEST_F(Startup, UnusableDataFolderMeansFirstSearchDirectory)
+TEST_F(Startup, UncreatableSaveFolderStopsTheStart)
 {
     dir.write("not-a-folder", "x");
     setenv("XDG_DATA_HOME", (dir.path() + "not-a-folder").c_str(), 1);
-    ASSERT_EQ(init(""), 0);
-    EXPECT_EQ(engine.options.save_path, dir.path() + "game/");
+    try {
+        init("");
+        FAIL() << "expected the start to stop";
+    } catch (const ProgramExit& exit) {
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exit.status, -1);
+        EXPECT_NE(err.find("ERROR: can't create the save folder " + dir.path() + "not-a-folder/tavrel/Tavrel-19/: "),
+                  std::string::npos)
+            << err;
+    }
+    EXPECT_TRUE(engine.options.save_path.empty() || engine.options.save_path != dir.path() + "game/");
+}
+
+TEST_F(Startup, EmptySavePathIsRefused)
+{
+    ::testing::internal::CaptureStderr();
+    try {
+        engine.setSavePath("");
+        FAIL() << "an empty save path was taken";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, -1);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ERROR: the save folder path is empty\n");
 }
 
 TEST_F(Startup, ExplicitSavePathWins)

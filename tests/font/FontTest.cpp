@@ -344,6 +344,25 @@ TEST(FontRendering, GlyphCoverageSitsAboveTheBaselineAndMovesWithTheFraction)
     EXPECT_FALSE(face->render_glyph('l', {255, 255, 255}, {0, 0, 0}, 0).empty());
 }
 
+// A face whose "A" spans 30 ems: at 32 pixels FreeType would fill a
+// 960-pixel square for it (a hostile face reaches 32767 a side, seconds
+// and a gigabyte per character). It is not drawn; the sane glyph is.
+TEST(FontRendering, OversizedGlyphIsNotDrawn)
+{
+    const std::string seed = readFile(TAVREL_SOURCE_DIR "/fuzz/corpus/font_face/oversized_glyph");
+    ASSERT_GT(seed.size(), 3u);
+    const auto* face = reinterpret_cast<const unsigned char*>(seed.data()) + 3;  // after the fuzz modes
+    Font font(face, seed.size() - 3, nullptr, 0);
+    font.set_size(32);
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    ASSERT_TRUE(font.has_char('A'));
+    EXPECT_TRUE(font.render_glyph('A', white, black, 0).empty());
+    EXPECT_GT(font.advance('A'), 0.0f) << "it still takes its place in the line";
+    const glyph_bitmap sane = font.render_glyph(0x3042, white, black, 0);
+    EXPECT_FALSE(sane.empty());
+    EXPECT_LE(sane.width, 40);
+}
+
 TEST(FontRendering, PaletteRunsFromBackgroundToForeground)
 {
     auto up = glyphPalette({255, 255, 255}, {0, 0, 0});

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,71 @@ TEST(Program, AutoplayAnswersEveryWaitAndSummarises)
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.err.find("Couldn't open audio device"), std::string::npos);
+}
+
+// Where saved data goes, or why the start stops: the read-state the script
+// asks for is written at exit, so a save folder that went wrong shows.
+struct SaveFolderCase {
+    const char* name;
+    const char* arguments;
+    const char* config;    // tvl.cfg, or null
+    bool data_home_is_file;
+    int status;
+    const char* message;   // on standard error, or null
+    const char* folder;    // holds kidoku.dat afterwards, or null
+};
+
+class SaveFolder : public ::testing::TestWithParam<SaveFolderCase> {};
+
+TEST_P(SaveFolder, IsMadeWhereItBelongsOrTheStartStops)
+{
+    const SaveFolderCase& c = GetParam();
+    TempDir dir;
+    dir.write("game/0.utf", "*define\nkidokuskip\ngame\n*start\nend\n");
+    dir.write("game/game.id", std::string(300, 'L') + "ong");
+    if (c.config) dir.write("tvl.cfg", c.config);
+    if (c.data_home_is_file) dir.write("xdg", "a file, not a folder");
+    dir.makeDir("mine");  // "--save" names a folder that exists
+    RunResult result = runTavrel(dir, c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (c.message) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    if (c.folder) EXPECT_TRUE(std::filesystem::exists(dir.file(c.folder) + "/kidoku.dat")) << c.folder;
+    // Never in the game folder, never at the file-system root.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game/kidoku.dat")));
+    EXPECT_FALSE(std::filesystem::exists("/kidoku.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, SaveFolder,
+    ::testing::Values(
+        SaveFolderCase{"EmptySaveOption", "--save '' game", nullptr, false, 255,
+                       "ERROR: the save folder path is empty\n", nullptr},
+        SaveFolderCase{"EmptySaveInConfig", "game", "save=\n", false, 255, "ERROR: the save folder path is empty\n",
+                       nullptr},
+        SaveFolderCase{"ExplicitSaveFolder", "--save mine game", nullptr, false, 0, nullptr, "mine"},
+        SaveFolderCase{"UncreatableFolderIsReported", "game", nullptr, true, 255,
+                       "ERROR: can't create the save folder ", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, LongIdentifierGetsAShortenedFolderOfItsOwn)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\nkidokuskip\ngame\n*start\nend\n");
+    std::vector<std::string> folders;
+    for (const char* ending : {"one", "two"}) {
+        dir.write("game/game.id", std::string(300, 'L') + ending);
+        RunResult result = runTavrel(dir, "game");
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    // 238 bytes of the identifier, "-" and 16 hexadecimal digits: 255 bytes.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("xdg/tavrel"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.size(), 255u);
+        EXPECT_EQ(name.rfind(std::string(238, 'L') + "-", 0), 0u) << name;
+        EXPECT_TRUE(std::filesystem::exists(entry.path() / "kidoku.dat")) << name;
+        folders.push_back(name);
+    }
+    EXPECT_EQ(folders.size(), 2u) << "two identifiers with one prefix share a folder";
 }
 
 }  // namespace

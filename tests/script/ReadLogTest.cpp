@@ -132,17 +132,38 @@ TEST_F(ReadLogs, ReadStateMarksBitsAndSavesLengthOverEight)
     EXPECT_FALSE(next_run.isKidoku());
 }
 
-TEST_F(ReadLogs, ReadStateOfAnotherScriptLengthIsIgnored)
+// After a patch of the script the file's length no longer matches: the
+// bits of the bytes both versions share are kept, the rest start unread,
+// and the file written at exit has this script's length.
+TEST_F(ReadLogs, ReadStateOfAnotherScriptLengthKeepsTheBitsThatFit)
 {
-    loadText("0123456789abcdef");
+    loadText("0123456789abcdef0123456789abcde");  // 32 bytes with the LF: 4 saved bytes
     script.save_dir = dir.path() + "save/";
-    dir.write("save/kidoku.dat", std::string(5, '\xff'));
-    ::testing::internal::CaptureStderr();
-    script.loadKidokuData();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Warning: kidoku.dat does not match the script and was ignored\n");
-    script.markAsKidoku(script.scriptStart());
-    EXPECT_FALSE(script.isKidoku());
+    ASSERT_EQ(script.script_length, 32);
+    struct {
+        std::string file;
+        std::string saved_after;  // the marked byte 31 adds bit 0x80 of byte 3
+    } cases[] = {
+        {std::string("\x01\x02\x04\x08\x10\x20", 6), std::string("\x01\x02\x04\x88", 4)},  // longer
+        {std::string("\x01\x02", 2), std::string("\x01\x02\x00\x80", 4)},                    // shorter
+        {std::string(), std::string("\x00\x00\x00\x80", 4)},                                   // empty
+    };
+    for (const auto& c : cases) {
+        dir.write("save/kidoku.dat", c.file);
+        ::testing::internal::CaptureStderr();
+        script.loadKidokuData();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        script.markAsKidoku(script.scriptStart());  // bit 0 of byte 0
+        EXPECT_EQ(script.isKidoku(), c.file.size() >= 1);
+        script.markAsKidoku(script.scriptStart() + 17);  // bit 1 of byte 2, never set
+        EXPECT_FALSE(script.isKidoku());
+        script.markAsKidoku(script.scriptStart() + 31);
+        script.saveKidokuData();
+        std::string expected = c.saved_after;
+        expected[2] = char(expected[2] | 0x02);
+        expected[0] = char(expected[0] | 0x01);
+        EXPECT_EQ(dir.read("save/kidoku.dat"), expected) << c.file.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "ArcCommands.h"
 
+#include "MemberNames.h"
+
 #include "archive/ArchiveWriter.h"
 #include "archive/BaseReader.h"
 #include "archive/MemberPath.h"
 #include "archive/SarReader.h"
+#include "common/StringUtil.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -100,6 +103,37 @@ int openForReading(const ArcOptions& options, OpenedArchive& opened)
     return 0;
 }
 
+// A stored name as the terminal shows it: in UTF-8, or as stored when it
+// is no code-page-932 text.
+std::string shownName(const std::string& stored)
+{
+    std::string utf8, error;
+    return memberNameToUtf8(stored, utf8, error) ? utf8 : stored;
+}
+
+// The components of a member's path under the extraction folder, in
+// UTF-8; false with a message for names that could leave the folder or
+// have no UTF-8 form.
+bool extractionPath(const EntryInfo& entry, std::vector<std::string>& components, std::string& message)
+{
+    std::vector<CBString> parts;
+    CBString reason;
+    if (!splitMemberPath(entry.name, parts, reason)) {
+        message = "refusing member \"" + shownName(entry.name) + "\": " + reason;
+        return false;
+    }
+    components.clear();
+    for (const CBString& part : parts) {
+        std::string utf8, error;
+        if (!memberNameToUtf8(part, utf8, error)) {
+            message = "refusing member \"" + shownName(entry.name) + "\": " + error;
+            return false;
+        }
+        components.push_back(utf8);
+    }
+    return true;
+}
+
 bool writeFile(const std::string& path, const unsigned char* data, size_t size)
 {
     FILE* fp = std::fopen(path.c_str(), "wb");
@@ -118,8 +152,8 @@ int listArchive(const ArcOptions& options)
     for (uint32_t i = 0; i < ai->num_of_files; ++i) {
         const EntryInfo& entry = ai->fi_list[i];
         size_t decoded = opened.reader->getMemberLength(ai, i, entry.name);
-        std::printf("%s\t%s\t%u\t%zu\n", entry.name.c_str(), compressionName(entry.compression_type), entry.length,
-                    decoded);
+        std::printf("%s\t%s\t%u\t%zu\n", shownName(entry.name).c_str(), compressionName(entry.compression_type),
+                    entry.length, decoded);
     }
     return ai->table_complete ? 0 : fail("the member table of " + options.arguments[0] + " is cut short");
 }
@@ -137,30 +171,31 @@ int extractArchive(const ArcOptions& options)
     std::vector<unsigned char> buffer;
     for (uint32_t i = 0; i < ai->num_of_files; ++i) {
         const EntryInfo& entry = ai->fi_list[i];
-        std::vector<CBString> parts;
-        CBString reason;
-        if (!splitMemberPath(entry.name, parts, reason)) {
-            status = fail("refusing member \"" + entry.name + "\": " + reason);
+        std::vector<std::string> components;
+        std::string message;
+        if (!extractionPath(entry, components, message)) {
+            status = fail(message);
             continue;
         }
         if (!written.insert(toLowerAscii(entry.name)).second) {
             std::fprintf(stderr, "tavrel-arc: skipping repeated member %s (the first one is the one games see)\n",
-                         entry.name.c_str());
+                         shownName(entry.name).c_str());
             continue;
         }
         size_t length = opened.reader->getMemberLength(ai, i, entry.name);
         buffer.resize(length);
         size_t count = length ? opened.reader->readMember(ai, i, entry.name, buffer.data()) : 0;
         if (count < length || (length == 0 && entry.length > 0)) {
-            status = fail(formatString("member %s: only %zu of %zu bytes could be decoded", entry.name.c_str(),
-                                       count, length));
+            status = fail(formatString("member %s: only %zu of %zu bytes could be decoded",
+                                       shownName(entry.name).c_str(), count, length));
             continue;
         }
-        fs::path target = root;
-        for (const CBString& part : parts) target /= part;
-        if (!platform::makeDirectories(target.parent_path().string()) ||
-            !writeFile(target.string(), buffer.data(), count)) {
-            status = fail("cannot write " + target.string());
+        // Never through a link that was already in the folder, and never
+        // over a file that is there.
+        std::string error;
+        if (platform::createNewFileBelow(root.string(), components, buffer.data(), count, error) !=
+            platform::CreateStatus::OK) {
+            status = fail("not writing " + shownName(entry.name) + ": " + error);
             continue;
         }
     }
@@ -177,12 +212,23 @@ bool addFile(const fs::path& path, int compression, std::vector<ArchiveMember>& 
         error = path.string() + ": member names are taken from relative paths inside the current folder";
         return false;
     }
+    // Stored as the readers decode them: code page 932, within their limit.
+    std::string stored, reason;
+    if (!utf8ToMemberName(generic, stored, reason)) {
+        error = path.string() + ": the name cannot be stored as code-page-932 text: " + reason;
+        return false;
+    }
+    if (stored.size() > MAX_MEMBER_NAME_BYTES) {
+        error = formatString("%s: the name takes %zu bytes, more than the %zu an archive can hold",
+                             path.c_str(), stored.size(), MAX_MEMBER_NAME_BYTES);
+        return false;
+    }
     std::vector<unsigned char> contents;
     if (!readWholeFile(path.string(), contents)) {
         error = "cannot read " + path.string();
         return false;
     }
-    members.push_back(makeArchiveMember(generic, contents, compression));
+    members.push_back(makeArchiveMember(stored, contents, compression));
     return true;
 }
 

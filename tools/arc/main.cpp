@@ -14,9 +14,11 @@ const char* const USAGE =
     "  F is sar, qpk, qp2 or qp3 (qp2/qp3: QPK with one or two leading bytes).\n"
     "  list and extract tell sar from qpk by the extension when --format is absent.\n"
     "  --key FILE: a 256-byte key table the archive is scrambled with.\n"
-    "  extract writes decoded members under DIR (default \".\"); SPB pictures come out as BMP.\n"
-    "  create stores FILES (folders are walked) under their relative names; SAR stores\n"
-    "  members uncompressed, QPK compresses them as --compress says (.spb files stay as they are).\n";
+    "  extract writes decoded members under DIR (default \".\") with UTF-8 names; SPB pictures\n"
+    "  come out as BMP. It never replaces a file that exists or writes through a symbolic link.\n"
+    "  create stores FILES (folders are walked) under their relative names, as code-page-932\n"
+    "  text of at most 1024 bytes; SAR stores members uncompressed, QPK compresses them as\n"
+    "  --compress says (.spb files stay as they are).\n";
 
 int usageError(const char* message, const char* detail = "")
 {
