@@ -62,6 +62,7 @@ struct MediaEvent {
         MOUSE_BUTTON_DOWN,
         MOUSE_BUTTON_UP,
         USER,           // one of UserEventType
+        FRAME_DUE,      // the window's held-back frame may be presented now
         OTHER,          // anything the engine does not handle
     };
     Kind kind = NONE;
@@ -98,7 +99,8 @@ QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms);
 bool pushUserEvent(int type, int code = 0, std::uint32_t tag = 0);
 // Posts an input or quit event as if the player had made it (QUIT,
 // KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
-// USER). Positions are window coordinates. The release of a wheel button
+// USER), or FRAME_DUE (from the window's frame timer). Positions are
+// window coordinates. The release of a wheel button
 // is posted as one notch of the wheel. Used to drive a game unattended.
 bool pushEvent(const MediaEvent& event);
 
