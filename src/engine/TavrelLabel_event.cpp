@@ -258,7 +258,11 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
 void TavrelLabel::flushEvent()
 {
     media::MediaEvent event;
-    while (media::pollEvent(event)) flushEventSub(event);
+    while (media::pollEvent(event)) {
+        // A frame held back is shown rather than lost with its notice.
+        if (event.kind == media::MediaEvent::FRAME_DUE && window) window->presentHeldFrame();
+        flushEventSub(event);
+    }
 }
 
 void TavrelLabel::setAutoMode(bool on)

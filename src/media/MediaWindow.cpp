@@ -329,7 +329,10 @@ void MediaWindow::present()
         // Without a timer the frame would be lost: better too soon.
         if (frame_timer_ != 0) return;
     }
+    // The frame shows now: a timer still armed for a held one is spent.
     frame_held_ = false;
+    removeTimer(frame_timer_);
+    frame_timer_ = 0;
     drawFrame();
     SDL_RenderPresent(renderer_);
     const std::uint32_t gap = pacer_.presented(getTicks());

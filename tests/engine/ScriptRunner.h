@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <list>
 #include <memory>
 #include <sstream>
@@ -93,6 +94,9 @@ public:
     }
     // How long a game may wait before the guard asks it to quit.
     void setTimeLimit(uint32_t ms) { time_limit_ms_ = ms; }
+    // Runs `hook` on the next run's engine once it has started, just
+    // before its event loop.
+    void afterStart(std::function<void(TavrelLabel&)> hook) { after_start_ = std::move(hook); }
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -114,6 +118,7 @@ public:
             } else {
                 if (window_width_ > 0 && engine.window) engine.window->resize(window_width_, window_height_);
                 window_width_ = window_height_ = 0;
+                if (after_start_) after_start_(engine);
                 for (Input& input : inputs_)
                     input.timer = media::addTimer(input.at_ms > 0 ? input.at_ms : 1, pushInput, &input.event);
                 guard = media::addTimer(time_limit_ms_, quitGuard, &guard_fired);
@@ -126,6 +131,7 @@ public:
         media::removeTimer(guard);
         for (Input& input : inputs_) media::removeTimer(input.timer);
         inputs_.clear();
+        after_start_ = nullptr;
         // Nor may the finished engine's timer fire into the next run.
         clock_.removeAllTimers();
         // Whatever the finished game left queued must not reach the next.
@@ -189,6 +195,7 @@ private:
     // A list: timers hold pointers to its events.
     std::list<Input> inputs_;
     uint32_t time_limit_ms_ = 20000;
+    std::function<void(TavrelLabel&)> after_start_;
     int window_width_ = 0;
     int window_height_ = 0;
 };
