@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* face = rest + metrics_length;
     const size_t face_size = rest_size - metrics_length;
 
-    hinting = modes % 3;
-    subpixel = (modes & 4) != 0;
-    lightrender = (modes & 8) != 0;
+    GlyphRendering rendering;
+    rendering.hinting = modes % 3;
+    rendering.subpixel = (modes & 4) != 0;
+    rendering.lightrender = (modes & 8) != 0;
     std::unique_ptr<Font> font;
     try {
         font = std::make_unique<Font>(face, face_size, metrics_length ? rest : nullptr, metrics_length);
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(exit.status == 1);
         return 0;
     }
+    font->setRendering(rendering);
     const int pixels = 1 + (modes >> 4) * 6;  // 1 to 91
     font->set_size(pixels);
     check(font->size() == pixels || font->size() == 0);  // a face without that size keeps none

@@ -3,14 +3,16 @@
 // the waiting command then draws one step from the time that has passed,
 // until the duration is over and the new picture is shown exactly. Progress
 // follows the clock, so a slow machine shows fewer steps, not a slower
-// transition.
+// transition; a fast one takes a step per frame the display can show.
 
 #include "common/Coordinates.h"
 #include "engine/TavrelLabel.h"
 #include "graphics/TransitionDraw.h"
 #include "media/MediaSystem.h"
+#include "media/MediaWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -71,6 +73,7 @@ int TavrelLabel::setEffect(Effect& effect, bool generate_new, bool update_backup
 
     waits.effect_counter = 0;
     transition.effect_start_time = media::getTicks();
+    transition.next_step_ms = 0;
     waits.wait_state = WAIT_EFFECT;
     advancePhase(0);
     return RESULT_WAIT | RESULT_REREAD;
@@ -88,11 +91,12 @@ int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
     transition.effect_start_time = now;
     const int kind = effectKindInForce(effect);
 
+    int longest_step = INT_MAX;
     if ((kind == EFFECT_QUAKE_VERTICAL || kind == EFFECT_QUAKE_HORIZONTAL) && effect.no > 0) {
         // At least four samples per period; never a step of 0 ms, which
         // would hold a short quake still for ever.
-        const int longest = std::max(1, duration / 4 / effect.no);
-        transition.effect_timer_resolution = std::min(transition.effect_timer_resolution, longest);
+        longest_step = std::max(1, duration / 4 / effect.no);
+        transition.effect_timer_resolution = std::min(transition.effect_timer_resolution, longest_step);
     }
 
     if (kind != EFFECT_NONE && kind != EFFECT_INSTANT && compositor.accumulation_surface &&
@@ -118,8 +122,14 @@ int TavrelLabel::doEffect(Effect& effect, bool clear_dirty)
     waits.effect_counter += transition.effect_timer_resolution;
     if (waits.effect_counter < duration && kind != EFFECT_INSTANT) {
         if (kind != EFFECT_NONE) flush(0, nullptr, false);
+        // One step per frame the display can show, and one at the end of
+        // the duration, so that the transition ends on time; quakes keep
+        // their samples per period (their frames are held back instead).
+        const int frame_ms = window ? int(window->msUntilNextFrame()) : 0;
+        transition.next_step_ms = std::max(0, std::min({frame_ms, duration - waits.effect_counter, longest_step}));
         return RESULT_WAIT | RESULT_REREAD;
     }
+    transition.next_step_ms = 0;
 
     if (compositor.accumulation_surface && compositor.effect_dst_surface)
         copyArea(*compositor.accumulation_surface, *compositor.effect_dst_surface, compositor.dirty_rect.bounding_box);

@@ -19,6 +19,15 @@ std::atomic<uintptr_t> timer_serial{0};
 
 bool isEnterKey(int32_t key) { return key == media::KEY_RETURN || key == media::KEY_KP_ENTER; }
 
+constexpr int32_t KEY_F11 = media::KEY_F1 + 10;
+
+// Alt+Enter and F11 switch full screen and answer nothing; F11 stays the
+// script's while it captures the function keys (getfunction).
+bool switchesScreen(const media::MediaEvent& event, const InputCapture& capture)
+{
+    return (isEnterKey(event.key) && event.alt) || (event.key == KEY_F11 && !capture.getfunction_flag);
+}
+
 }  // namespace
 
 void TavrelLabel::removeTimer()
@@ -116,7 +125,7 @@ void TavrelLabel::timerEvent()
             if (!(result & RESULT_CONTINUE)) {
                 script_h.setCurrent(current);
                 readToken();
-                advancePhase(0);
+                advancePhase(transition.next_step_ms);
                 return;
             }
             if (result == RESULT_CONTINUE) readToken();
@@ -162,9 +171,13 @@ int TavrelLabel::eventLoop()
         case media::MediaEvent::EXPOSED:
             if (window) window->present();
             break;
+        case media::MediaEvent::FRAME_DUE:
+            if (window) window->presentHeldFrame();
+            break;
         case media::MediaEvent::KEY_DOWN:
-            if (isEnterKey(event.key) && event.alt) {
+            if (switchesScreen(event, capture)) {
                 if (!event.repeat) setFullscreen(!options.fullscreen_mode);
+                input.screen_switch_key = event.key;
                 break;
             }
             keyDownEvent(event);
@@ -172,7 +185,13 @@ int TavrelLabel::eventLoop()
             break;
         case media::MediaEvent::KEY_UP:
             keyUpEvent(event);
-            // The release of Alt+Enter belongs to the full-screen switch.
+            // The release of a key that switched the screen is the
+            // switch's. The window's change may make the media layer
+            // release Alt first, and Enter then comes up without it.
+            if (event.key == input.screen_switch_key) {
+                input.screen_switch_key = 0;
+                break;
+            }
             if (!(isEnterKey(event.key) && event.alt)) keyPressEvent(event);
             break;
         case media::MediaEvent::MOUSE_MOTION:
@@ -244,7 +263,11 @@ void TavrelLabel::userEvent(const media::MediaEvent& event)
 void TavrelLabel::flushEvent()
 {
     media::MediaEvent event;
-    while (media::pollEvent(event)) flushEventSub(event);
+    while (media::pollEvent(event)) {
+        // A frame held back is shown rather than lost with its notice.
+        if (event.kind == media::MediaEvent::FRAME_DUE && window) window->presentHeldFrame();
+        flushEventSub(event);
+    }
 }
 
 void TavrelLabel::setAutoMode(bool on)

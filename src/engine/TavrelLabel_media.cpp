@@ -72,6 +72,7 @@ void TavrelLabel::initSDL()
                      window->error().c_str());
         exitProgram(-1);
     }
+    if (debug_level >= 1) std::printf("renderer: %s\n", window->rendererNote().c_str());
     // The program's own icon resource is a Windows feature; elsewhere
     // "icon.png" is the only icon.
     media::ImagePixels icon;

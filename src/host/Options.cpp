@@ -145,6 +145,20 @@ void optionHelp()
     exitProgram(0);
 }
 
+bool runsWithoutWindow(const std::vector<CBString>& args)
+{
+    const OptionSpec* windowless[] = {findOption("--headless"), findOption("--help"), findOption("--version")};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const OptionSpec* option = findOption(args[i]);
+        if (!option) continue;
+        for (const OptionSpec* without_window : windowless)
+            if (option == without_window) return true;
+        // Its value is no option, whatever it looks like.
+        if (option->takes_value) ++i;
+    }
+    return false;
+}
+
 void parseOptions(const std::vector<CBString>& args, TavrelLabel& engine, CBString& script_name)
 {
     for (size_t i = 1; i < args.size(); ++i) {

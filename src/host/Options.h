@@ -19,6 +19,11 @@ CBString versionText();
 // folder and/or the script.
 void parseOptions(const std::vector<CBString>& args, TavrelLabel& engine, CBString& script_name);
 
+// Whether the options ask for a run that needs no window: "--headless",
+// or "--help" and "--version", which end before one would open. Looks
+// only; nothing is applied or printed. Arguments as for parseOptions.
+bool runsWithoutWindow(const std::vector<CBString>& args);
+
 // The options of a configuration file, one per line: "key=value" becomes
 // "--key" and "value", "word" becomes "--word"; empty lines and lines
 // starting with "#" are skipped. Announces the file on standard output

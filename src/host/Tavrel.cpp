@@ -3,18 +3,30 @@
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "host/Options.h"
+#include "media/MediaSystem.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+// Like graphical programs, a game refuses a session without a display at
+// once, in one line, rather than playing where nobody can see it.
+constexpr int NO_DISPLAY_STATUS = 1;
+
 int run(int argc, char** argv)
 {
+    const std::vector<CBString> config = readConfigFile("tvl.cfg");
+    const std::vector<CBString> arguments(argv, argv + argc);
+    // Before the options are applied: they announce the game folder.
+    if (!media::displayAvailable() && !runsWithoutWindow(config) && !runsWithoutWindow(arguments)) {
+        std::fputs("no display: set DISPLAY, or use --headless to run without a window\n", stderr);
+        return NO_DISPLAY_STATUS;
+    }
     auto engine = std::make_unique<TavrelLabel>();
     CBString script_name;
-    parseOptions(readConfigFile("tvl.cfg"), *engine, script_name);
-    parseOptions(std::vector<CBString>(argv, argv + argc), *engine, script_name);
+    parseOptions(config, *engine, script_name);
+    parseOptions(arguments, *engine, script_name);
     if (engine->init(script_name) != 0) return -1;
     // The game ends inside the loop (end, the end of the script, a quit
     // request) through ProgramExit; the loop itself returns only when the

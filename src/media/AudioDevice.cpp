@@ -1,6 +1,7 @@
 #include "media/AudioDevice.h"
 
 #include "media/SoundMixer.h"
+#include "platform/Devices.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,6 +14,9 @@ static_assert(AudioDevice::MIXING_CHANNELS == SoundMixer::CHANNELS, "the mixer u
 bool AudioDevice::open(int frequency, int format, int channels)
 {
     close();
+    // A missing card is reported below in one message, not in the sound
+    // library's dozen lines.
+    platform::silenceSoundLibraryDiagnostics();
     // The sound card is optional: its subsystem starts here, so that a
     // missing or unusable audio driver only silences the game.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -26,6 +26,9 @@ namespace {
 
 Uint32 sdlUserType(int type) { return SDL_USEREVENT + static_cast<Uint32>(type - FIRST_USER_EVENT); }
 
+// The window's frame timer travels as the user type after the engine's.
+const Uint32 SDL_FRAME_DUE = sdlUserType(LAST_USER_EVENT + 1);
+
 void translateWindowEvent(const SDL_WindowEvent& window, MediaEvent& out)
 {
     switch (window.event) {
@@ -93,7 +96,9 @@ MediaEvent translate(const SDL_Event& in)
         SDL_GetMouseState(&out.x, &out.y);
         break;
     default:
-        if (in.type >= sdlUserType(FIRST_USER_EVENT) && in.type <= sdlUserType(LAST_USER_EVENT)) {
+        if (in.type == SDL_FRAME_DUE) {
+            out.kind = MediaEvent::FRAME_DUE;
+        } else if (in.type >= sdlUserType(FIRST_USER_EVENT) && in.type <= sdlUserType(LAST_USER_EVENT)) {
             out.kind = MediaEvent::USER;
             out.user_type = static_cast<int>(in.type - SDL_USEREVENT) + FIRST_USER_EVENT;
             out.code = in.user.code;
@@ -123,6 +128,7 @@ bool isPostable(const MediaEvent& event)
     case MediaEvent::KEY_UP:
     case MediaEvent::MOUSE_MOTION:
     case MediaEvent::TEXT_INPUT:
+    case MediaEvent::FRAME_DUE:
         return true;
     case MediaEvent::MOUSE_BUTTON_DOWN:
         return event.button >= BUTTON_LEFT && event.button <= BUTTON_RIGHT;
@@ -141,6 +147,9 @@ SDL_Event toSdl(const MediaEvent& event)
     switch (event.kind) {
     case MediaEvent::QUIT:
         out.type = SDL_QUIT;
+        break;
+    case MediaEvent::FRAME_DUE:
+        out.type = SDL_FRAME_DUE;
         break;
     case MediaEvent::KEY_DOWN:
     case MediaEvent::KEY_UP:

@@ -64,6 +64,7 @@ struct MediaEvent {
         USER,           // one of UserEventType
         TEXT_INPUT,     // text typed, an input method's result included (UTF-8 in `text`)
         TEXT_EDITING,   // what an input method composes, not yet typed (UTF-8 in `text`)
+        FRAME_DUE,      // the window's held-back frame may be presented now
         OTHER,          // anything the engine does not handle
     };
     Kind kind = NONE;
@@ -104,7 +105,8 @@ QueueWait waitQueuedEvent(MediaEvent& event, int timeout_ms);
 bool pushUserEvent(int type, int code = 0, std::uint32_t tag = 0);
 // Posts an input or quit event as if the player had made it (QUIT,
 // KEY_DOWN, KEY_UP, MOUSE_MOTION, MOUSE_BUTTON_DOWN, MOUSE_BUTTON_UP,
-// TEXT_INPUT, USER). Positions are window coordinates. The release of a wheel button
+// TEXT_INPUT, USER), or FRAME_DUE (from the window's frame timer). Positions
+// are window coordinates. The release of a wheel button
 // is posted as one notch of the wheel. Used to drive a game unattended.
 bool pushEvent(const MediaEvent& event);
 

@@ -29,6 +29,12 @@ private:
 // drivers); call before the first MediaSystem.
 void useHeadlessDrivers();
 
+// Whether a window can be shown at all: false in a session whose
+// environment names no display (no DISPLAY or WAYLAND_DISPLAY on X11 and
+// Wayland systems) unless a video driver was chosen (SDL_VIDEODRIVER, the
+// headless drivers). The layer need not be started.
+bool displayAvailable();
+
 // Milliseconds on the clock in force (media/Clock.h): for the real clock,
 // since the media layer first started.
 std::uint32_t getTicks();

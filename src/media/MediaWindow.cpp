@@ -1,5 +1,11 @@
 #include "media/MediaWindow.h"
 
+#include "media/MediaEvents.h"
+#include "media/MediaSystem.h"
+#include "media/MediaTimer.h"
+#include "media/WindowPlace.h"
+#include "platform/Devices.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -30,37 +36,181 @@ bool loadImageFile(const CBString& path, ImagePixels& image)
 
 MediaWindow::~MediaWindow()
 {
+    removeTimer(frame_timer_);
+    destroyRendererAndWindow();
+}
+
+RendererChoice rendererChoiceFromEnvironment()
+{
+    const char* value = SDL_getenv("TAVREL_RENDERER");
+    if (value == nullptr) return RendererChoice::AUTOMATIC;
+    const CBString choice(value);
+    if (choice == "software") return RendererChoice::SOFTWARE;
+    if (choice == "accelerated") return RendererChoice::ACCELERATED;
+    return RendererChoice::AUTOMATIC;
+}
+
+namespace {
+
+// SDL's drivers that draw into memory: no display to accelerate.
+bool headlessVideoDriver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+}
+
+// The OpenGL implementation behind an OpenGL renderer, when it is one of
+// the software rasterisers (Mesa's llvmpipe, softpipe and swrast); empty
+// for real hardware and for renderers that are not OpenGL.
+CBString softwareRasteriser(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return CBString();
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return CBString();
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+    const unsigned char* name = get_string(GL_RENDERER_NAME);
+    if (!name) return CBString();
+    const CBString text(reinterpret_cast<const char*>(name));
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (text.find(rasteriser) != CBString::npos) return text;
+    return CBString();
+}
+
+uint32_t frameDue(uint32_t, void*)
+{
+    // On the timer's thread: only the event; the main thread presents.
+    MediaEvent due;
+    due.kind = MediaEvent::FRAME_DUE;
+    pushEvent(due);
+    return 0;
+}
+
+}  // namespace
+
+bool MediaWindow::createWindow(bool fullscreen)
+{
+    // Hidden until its renderer is chosen: trying the accelerated one may
+    // mean a second window.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, flags);
+    return window_ != nullptr;
+}
+
+void MediaWindow::destroyRendererAndWindow()
+{
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    // A window that had OpenGL unloads it with itself.
     if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+bool MediaWindow::tryAcceleratedRenderer(RendererChoice choice, bool fullscreen)
+{
+    if (choice == RendererChoice::AUTOMATIC) {
+        if (headlessVideoDriver()) {
+            renderer_note_ = "software (no display to accelerate)";
+            return false;
+        }
+        // Without a graphics device an accelerated renderer could only be
+        // a software rasteriser; not even loading one saves its memory
+        // and its start-up time.
+        if (!platform::hasGraphicsDevice()) {
+            renderer_note_ = "software (no graphics device)";
+            return false;
+        }
+    }
+    if (createWindow(fullscreen))
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+        renderer_note_ = formatString("software (no accelerated renderer: %s)", SDL_GetError());
+        destroyRendererAndWindow();
+        return false;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer_, &info);
+    const CBString rasteriser = softwareRasteriser(renderer_);
+    if (!rasteriser.empty() && choice == RendererChoice::AUTOMATIC) {
+        // It would scale in software as well, only with a hundred
+        // megabytes of compiler behind it.
+        renderer_note_ = formatString("software (%s is the software rasteriser %s)", info.name, rasteriser.c_str());
+        destroyRendererAndWindow();
+        return false;
+    }
+    renderer_note_ = rasteriser.empty() ? formatString("%s (accelerated)", info.name)
+                                        : formatString("%s (%s, as asked)", info.name, rasteriser.c_str());
+    return true;
+}
+
+bool MediaWindow::createSoftwareRenderer(bool fullscreen)
+{
+    // SDL would otherwise put the window's own picture on OpenGL (and its
+    // software rasteriser) behind the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (createWindow(fullscreen)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    software_ = renderer_ != nullptr;
+    return software_;
 }
 
 bool MediaWindow::open(int width, int height, bool fullscreen)
 {
     width_ = width;
     height_ = height;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    // Flags 0: any renderer will do, the software one included (headless
-    // displays offer no accelerated one).
+    const RendererChoice choice = rendererChoiceFromEnvironment();
+    if (choice == RendererChoice::SOFTWARE) renderer_note_ = "software (TAVREL_RENDERER=software)";
+    if (choice == RendererChoice::SOFTWARE || !tryAcceleratedRenderer(choice, fullscreen))
+        createSoftwareRenderer(fullscreen);
     // The scaling is done here rather than by the renderer's logical size,
     // whose event filter would rescale only some pointer events (not those
     // posted by the program itself); toLogical() maps them all alike.
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (!texture_) {
         error_ = SDL_GetError();
+        destroyRendererAndWindow();
         return false;
     }
     fullscreen_ = fullscreen;
+    // A window opened in full screen leaves it at the logical size, where
+    // the display puts it.
+    windowed_place_ = Rect{0, 0, width, height};
+    windowed_position_known_ = false;
+    setUpPacing();
+    SDL_ShowWindow(window_);
     // Until the screen is composed the logical screen is black.
     const std::vector<std::uint32_t> black(static_cast<size_t>(width) * height, 0);
     SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
     present();
     return true;
 }
+
+void MediaWindow::setUpPacing()
+{
+    // SDL's software renderer reports vsync, yet never waits.
+    SDL_RendererInfo info;
+    vsync_ = !software_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode;
+    const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    refresh_interval_ms_ = FramePacer::intervalForRefreshRate(hz);
+    // With vsync, presenting waits for the display and the timer only
+    // guards against displays that do not make it wait (hidden windows);
+    // at the full interval it would miss every other refresh.
+    pacer_.setInterval(vsync_ ? refresh_interval_ms_ / 2 : refresh_interval_ms_);
+    renderer_note_ += vsync_ ? formatString(", vsync at %d Hz", hz > 0 ? hz : int(FramePacer::DEFAULT_REFRESH_HZ))
+                             : formatString(", at most one frame in %u ms", refresh_interval_ms_);
+}
+
+void MediaWindow::setFramePacing(bool on)
+{
+    pacer_.setInterval(!on ? 0 : vsync_ ? refresh_interval_ms_ / 2 : refresh_interval_ms_);
+}
+
+std::uint32_t MediaWindow::msUntilNextFrame() const { return renderer_ ? pacer_.delayAt(getTicks()) : 0; }
 
 void MediaWindow::setTitle(const CBString& title)
 {
@@ -80,11 +230,46 @@ void MediaWindow::setIcon(const ImagePixels& icon)
     SDL_FreeSurface(surface);
 }
 
+Rect MediaWindow::currentPlace() const
+{
+    Rect place{0, 0, 0, 0};
+    if (displayServerPlace(window_, place)) return place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.w, &place.h);
+    return place;
+}
+
 bool MediaWindow::setFullscreen(bool on)
 {
     if (!window_) return false;
     if (on == fullscreen_) return true;
+    if (on) {
+        windowed_place_ = currentPlace();
+        windowed_position_known_ = true;
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (on) {
+        // No window manager made the window cover the display (SDL has
+        // waited for one): cover it directly, or SDL, which takes the
+        // window for display-sized, draws a cropped picture into it.
+        SDL_Rect display;
+        Rect real{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0 &&
+            displayServerPlace(window_, real) &&
+            (real.x != display.x || real.y != display.y || real.w != display.w || real.h != display.h))
+            placeOnDisplayServer(window_, Rect{display.x, display.y, display.w, display.h});
+    } else {
+        // Without a window manager nothing gives the window its old size
+        // and place back, and SDL goes on taking it for display-sized.
+        const Rect& was = windowed_place_;
+        int sdl_w = 0, sdl_h = 0;
+        SDL_GetWindowSize(window_, &sdl_w, &sdl_h);
+        Rect now = currentPlace();
+        if (sdl_w != was.w || sdl_h != was.h || now.w != was.w || now.h != was.h)
+            SDL_SetWindowSize(window_, was.w, was.h);
+        if (windowed_position_known_ && displayServerPlace(window_, now) && (now.x != was.x || now.y != was.y))
+            SDL_SetWindowPosition(window_, was.x, was.y);
+    }
     fullscreen_ = on;
     ++fullscreen_switches_;
     present();
@@ -124,21 +309,51 @@ void MediaWindow::upload(const SurfaceView& screen, const Rect* rects, int count
     }
 }
 
-void MediaWindow::present()
+void MediaWindow::drawFrame() const
 {
-    if (!renderer_) return;
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     const SDL_Rect dst = fitKeepingAspect(width_, height_, out_w, out_h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+}
+
+void MediaWindow::present()
+{
+    if (!renderer_) return;
+    const std::uint32_t delay = pacer_.delayAt(getTicks());
+    if (delay > 0) {
+        frame_held_ = true;
+        if (frame_timer_ == 0) frame_timer_ = addTimer(delay, frameDue, nullptr);
+        // Without a timer the frame would be lost: better too soon.
+        if (frame_timer_ != 0) return;
+    }
+    // The frame shows now: a timer still armed for a held one is spent.
+    frame_held_ = false;
+    removeTimer(frame_timer_);
+    frame_timer_ = 0;
+    drawFrame();
     SDL_RenderPresent(renderer_);
+    const std::uint32_t gap = pacer_.presented(getTicks());
+    if (vsync_ && pacer_.interval() != 0 && gap < refresh_interval_ms_ * 3 / 4) {
+        // Presenting did not wait for the display after all: the timer
+        // alone keeps the frames apart from now on.
+        vsync_ = false;
+        pacer_.setInterval(refresh_interval_ms_);
+    }
+}
+
+void MediaWindow::presentHeldFrame()
+{
+    frame_timer_ = 0;
+    if (frame_held_) present();
 }
 
 bool MediaWindow::readScreen(ImagePixels& out) const
 {
     if (!renderer_ || width_ <= 0 || height_ <= 0) return false;
+    drawFrame();
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return false;
     std::vector<std::uint32_t> shown(static_cast<size_t>(out_w) * out_h);

@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "graphics/Surface.h"
+#include "media/FramePacer.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,10 +25,28 @@ struct ImagePixels {
 // file is missing or not a picture.
 bool loadImageFile(const CBString& path, ImagePixels& image);
 
+// Which renderer draws the window. The picture is composed in software
+// anyway; the renderer only scales it to the window and shows it.
+enum class RendererChoice {
+    AUTOMATIC,    // accelerated on a real graphics device, else software
+    SOFTWARE,     // SDL's software renderer, no OpenGL at all
+    ACCELERATED,  // the accelerated renderer even when it is a software rasteriser
+};
+
+// The choice the environment variable TAVREL_RENDERER makes ("software" or
+// "accelerated"); AUTOMATIC when it is unset or says anything else.
+RendererChoice rendererChoiceFromEnvironment();
+
 // The game's one window. It shows the logical screen (the game's fixed
 // size) through one streaming texture, scaled to whatever size the window
 // has with the aspect kept (bars fill the rest). The player may resize it;
 // full screen uses the desktop's resolution.
+//
+// Frames are presented at most at the display's refresh rate: with vsync
+// where the renderer has it, else a frame asked for within one refresh
+// interval of the last is held back and presented when the interval is
+// over, on a FRAME_DUE event that a timer of the clock in force posts
+// (media/Clock.h), so tests see the pacing on their virtual clock.
 class MediaWindow {
 public:
     MediaWindow() = default;
@@ -35,16 +54,22 @@ public:
     MediaWindow(const MediaWindow&) = delete;
     MediaWindow& operator=(const MediaWindow&) = delete;
 
-    // Opens the window with a logical screen of width x height. False on
+    // Opens the window with a logical screen of width x height, drawn by
+    // the renderer that rendererChoiceFromEnvironment() asks for. False on
     // failure; error() then holds the layer's reason.
     bool open(int width, int height, bool fullscreen);
     const CBString& error() const { return error_; }
+    // Which renderer draws, and why it was chosen (for the debug trace).
+    const CBString& rendererNote() const { return renderer_note_; }
+    bool softwareRenderer() const { return software_; }
 
     void setTitle(const CBString& title);
     // The title the window system shows now; empty without a window.
     CBString title() const;
     void setIcon(const ImagePixels& icon);
     // Switches to or from full screen; false when the display refused.
+    // Back in a window, the window has the size and place it had before,
+    // also where no window manager restores them.
     bool setFullscreen(bool on);
     bool isFullscreen() const { return fullscreen_; }
     // How many times the display mode actually changed.
@@ -55,11 +80,29 @@ public:
     // is shown until present().
     void upload(const SurfaceView& screen, const Rect* rects, int count);
     // Shows the logical screen, scaled to the window with the aspect kept
-    // and black bars around it (also after an expose or a resize).
+    // and black bars around it (also after an expose or a resize). Within
+    // one refresh interval of the previous frame it is held back instead
+    // and shown by presentHeldFrame().
     void present();
-    // What the window shows, read back from the renderer and sampled at
-    // the centre of every logical pixel (for tests and screenshots). False
-    // when closed or unreadable.
+    // Presents the frame held back, if any; for the FRAME_DUE event.
+    void presentHeldFrame();
+    // Milliseconds until a frame can be presented without being held
+    // back; 0 when one can be now. Steps that draw a picture per frame
+    // (transitions) are timed by it.
+    std::uint32_t msUntilNextFrame() const;
+    // Pacing on (the default) or off (every present shows at once, as
+    // fast as they come; for measuring what pacing saves).
+    void setFramePacing(bool on);
+    // The frames presented so far and the shortest time between two.
+    const FramePacer& frames() const { return pacer_; }
+    // The display's refresh interval (of 60 Hz when the display does not
+    // tell), and whether presenting waits for the display's refresh.
+    std::uint32_t refreshIntervalMs() const { return refresh_interval_ms_; }
+    bool vsync() const { return vsync_; }
+    // The latest picture as it is shown (or will be, when its frame is
+    // held back), read back from the renderer and sampled at the centre
+    // of every logical pixel (for tests and screenshots). False when
+    // closed or unreadable.
     bool readScreen(ImagePixels& out) const;
 
     // Where the logical screen lies in the window, in window coordinates
@@ -85,6 +128,19 @@ public:
     void stopTextInput();
 
 private:
+    bool createWindow(bool fullscreen);
+    // The accelerated renderer, kept only when it is what `choice` wants;
+    // false (with renderer_note_ saying why) when software must do.
+    bool tryAcceleratedRenderer(RendererChoice choice, bool fullscreen);
+    bool createSoftwareRenderer(bool fullscreen);
+    void destroyRendererAndWindow();
+    void setUpPacing();
+    // Clears the renderer's target and draws the logical screen into it.
+    void drawFrame() const;
+    // Where the window is: as the display server has it when it can be
+    // asked (SDL's own record lags behind it without a window manager).
+    Rect currentPlace() const;
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -92,6 +148,15 @@ private:
     int height_ = 0;
     int fullscreen_switches_ = 0;
     bool fullscreen_ = false;
+    Rect windowed_place_{0, 0, 0, 0};  // before full screen
+    bool windowed_position_known_ = false;
+    bool software_ = false;
+    bool vsync_ = false;
+    std::uint32_t refresh_interval_ms_ = 0;
+    FramePacer pacer_;
+    bool frame_held_ = false;
+    int frame_timer_ = 0;
+    CBString renderer_note_;
     CBString error_;
 };
 

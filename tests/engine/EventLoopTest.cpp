@@ -256,6 +256,83 @@ TEST(EventLoop, AltEnterTogglesFullScreenWithoutAnsweringTheWait)
     EXPECT_TRUE(run.engine->window->isFullscreen());
 }
 
+// The keys as the media layer delivers them when the window changes under
+// them: Alt comes up first, and Enter then comes up without it.
+struct ScreenKeyCase {
+    const char* name;
+    std::vector<media::MediaEvent> keys;
+    bool fullscreen_after;
+};
+
+class ScreenKeys : public ::testing::TestWithParam<ScreenKeyCase> {};
+
+TEST_P(ScreenKeys, SwitchTheScreenAndLeaveTheClickWaitUnanswered)
+{
+    ScriptRunner runner;
+    uint32_t at = 50;
+    for (const media::MediaEvent& event : GetParam().keys) runner.inputAt(at += 10, event);
+    runner.setTimeLimit(1000);
+    ScriptRun run = runner.run(game("click\nsay \"answered\"\n"));
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_TRUE(run.lines().empty());
+    EXPECT_EQ(run.engine->options.fullscreen_mode, GetParam().fullscreen_after);
+    EXPECT_EQ(run.engine->window->isFullscreen(), GetParam().fullscreen_after);
+}
+
+constexpr int32_t KEY_F11 = media::KEY_F1 + 10;
+using K = media::MediaEvent;
+
+// The same key again, from the keyboard's auto-repeat.
+media::MediaEvent repeated(media::MediaEvent event)
+{
+    event.repeat = true;
+    return event;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScreenKeys,
+    ::testing::Values(
+        ScreenKeyCase{"AltEnterAltReleasedFirst",
+                      {key(K::KEY_DOWN, media::KEY_LALT), key(K::KEY_DOWN, media::KEY_RETURN, true),
+                       key(K::KEY_UP, media::KEY_LALT), key(K::KEY_UP, media::KEY_RETURN)},
+                      true},
+        ScreenKeyCase{"AltKeypadEnterWithRepeats",
+                      {key(K::KEY_DOWN, media::KEY_KP_ENTER, true), repeated(key(K::KEY_DOWN, media::KEY_KP_ENTER, true)),
+                       repeated(key(K::KEY_DOWN, media::KEY_KP_ENTER, true)), key(K::KEY_UP, media::KEY_KP_ENTER)},
+                      true},
+        ScreenKeyCase{"F11", {key(K::KEY_DOWN, KEY_F11), key(K::KEY_UP, KEY_F11)}, true},
+        ScreenKeyCase{"AltEnterThenF11",
+                      {key(K::KEY_DOWN, media::KEY_RETURN, true), key(K::KEY_UP, media::KEY_RETURN),
+                       key(K::KEY_DOWN, KEY_F11), key(K::KEY_UP, KEY_F11)},
+                      false}),
+    [](const ::testing::TestParamInfo<ScreenKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(EventLoop, EnterStillAnswersAfterTheScreenSwitch)
+{
+    ScriptRunner runner;
+    runner.inputAt(50, key(media::MediaEvent::KEY_DOWN, media::KEY_RETURN, true));
+    runner.inputAt(60, key(media::MediaEvent::KEY_UP, media::KEY_RETURN));
+    runner.inputAt(100, key(media::MediaEvent::KEY_DOWN, media::KEY_RETURN));
+    runner.inputAt(110, key(media::MediaEvent::KEY_UP, media::KEY_RETURN));
+    runner.setTimeLimit(1000);
+    ScriptRun run = runner.run(game("click\nsay \"answered\"\nend\n"));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.lines(), std::vector<std::string>({"\"answered\""}));
+}
+
+TEST(EventLoop, F11StaysTheScriptsKeyWhileItCapturesTheFunctionKeys)
+{
+    ScriptRunner runner;
+    runner.inputAt(50, key(media::MediaEvent::KEY_DOWN, KEY_F11));
+    runner.inputAt(60, key(media::MediaEvent::KEY_UP, KEY_F11));
+    runner.setTimeLimit(1000);
+    ScriptRun run = runner.run(game("getfunction\nclick\nsay \"answered\"\nend\n"));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.lines(), std::vector<std::string>({"\"answered\""}));
+    EXPECT_EQ(run.engine->waits.button_result, -31);
+    EXPECT_FALSE(run.engine->options.fullscreen_mode);
+}
+
 struct ModeCase {
     const char* header;
     int width;

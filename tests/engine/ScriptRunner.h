@@ -101,6 +101,9 @@ public:
     }
     // How long a game may wait before the guard asks it to quit.
     void setTimeLimit(uint32_t ms) { time_limit_ms_ = ms; }
+    // Runs `hook` on the next run's engine once it has started, just
+    // before its event loop.
+    void afterStart(std::function<void(TavrelLabel&)> hook) { after_start_ = std::move(hook); }
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -122,6 +125,7 @@ public:
             } else {
                 if (window_width_ > 0 && engine.window) engine.window->resize(window_width_, window_height_);
                 window_width_ = window_height_ = 0;
+                if (after_start_) after_start_(engine);
                 for (Input& input : inputs_)
                     input.timer = media::addTimer(input.at_ms > 0 ? input.at_ms : 1, pushInput, &input.event);
                 for (Action& action : actions_) {
@@ -140,6 +144,7 @@ public:
         inputs_.clear();
         for (Action& action : actions_) media::removeTimer(action.timer);
         actions_.clear();
+        after_start_ = nullptr;
         // Nor may the finished engine's timer fire into the next run.
         clock_.removeAllTimers();
         // Whatever the finished game left queued must not reach the next.
@@ -218,6 +223,7 @@ private:
     std::list<Input> inputs_;
     std::list<Action> actions_;
     uint32_t time_limit_ms_ = 20000;
+    std::function<void(TavrelLabel&)> after_start_;
     int window_width_ = 0;
     int window_height_ = 0;
 };

@@ -259,6 +259,41 @@ TEST(ConfigFile, OnlyARegularFileOfSaneSizeIsRead)
     }
 }
 
+TEST(Options, RunsWithoutWindowOnlyForHeadlessHelpAndVersion)
+{
+    struct Case {
+        std::vector<CBString> args;  // after the program's name
+        bool without_window;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"game"}, false},
+        {{"--autoplay", "game"}, false},
+        {{"-d", "--headless", "game"}, true},
+        {{"--autoplay=3", "--headless"}, true},
+        {{"-h"}, true},
+        {{"--version"}, true},
+        // An option's value is not an option, whatever it looks like.
+        {{"--gameid", "--headless", "game"}, false},
+        {{"--root", "-h"}, false},
+        {{"--root", "-h", "--headless"}, true},
+        // A value missing at the end reads past nothing.
+        {{"--gameid"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<CBString> argv{"tavrel"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const bool without_window = runsWithoutWindow(argv);
+        // It only looks: nothing is printed and nothing ends the program.
+        EXPECT_EQ(::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr(), "");
+        std::string joined;
+        for (const CBString& arg : c.args) joined += std::string(arg.c_str()) + " ";
+        EXPECT_EQ(without_window, c.without_window) << joined;
+    }
+}
+
 TEST(ConfigFile, MissingFileGivesNoOptionsAndNoMessage)
 {
     TempDir dir;

@@ -135,4 +135,50 @@ TEST(Program, LongIdentifierGetsAShortenedFolderOfItsOwn)
     EXPECT_EQ(folders.size(), 2u) << "two identifiers with one prefix share a folder";
 }
 
+// No window system and no dummy drivers: the session has no display.
+const char* const NO_DISPLAY = "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY ";
+
+TEST(Program, WithoutADisplayRefusesInOneLineWithStatusOne)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nclick\nend\n");
+    RunResult result = runTavrel(dir, "game", NO_DISPLAY);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "no display: set DISPLAY, or use --headless to run without a window\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(Program, WithoutADisplayHeadlessRunsShowOnlyTheGamesOwnLines)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nsay \"played\"\nend\n");
+    const std::string adding = "Adding: game\n";
+    RunResult result = runTavrel(dir, "--headless game", NO_DISPLAY);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, adding);
+    EXPECT_NE(result.out.find("\"played\"\n"), std::string::npos);
+
+    // The same from the configuration file.
+    dir.write("tvl.cfg", "headless\n");
+    result = runTavrel(dir, "game", NO_DISPLAY);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, adding);
+}
+
+TEST(Program, AMissingSoundCardIsOneMessageNotTheSoundLibrarysOwn)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nend\n");
+    // The sound driver SDL finds by itself: on a machine without a card,
+    // its library would print its own lines while looking for one.
+    RunResult found = runTavrel(dir, "game", "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy ");
+    RunResult dummy = runTavrel(dir, "game", "env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ");
+    ASSERT_EQ(found.status, 0) << found.err;
+    ASSERT_EQ(dummy.status, 0) << dummy.err;
+    std::string err = found.err;
+    const size_t message = err.find("Couldn't open audio device!\n  reason: [");
+    if (message != std::string::npos) err.erase(message, err.find("].\n", message) + 3 - message);
+    EXPECT_EQ(err, dummy.err);
+}
+
 }  // namespace

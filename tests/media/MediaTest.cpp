@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +169,83 @@ TEST_F(Media, AudioDeviceGrantsTheRequestedFormatOnTheDummyDriver)
     EXPECT_EQ(device.channels(), 2);
     device.close();
     EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(Media, FullScreenAndBackGivesTheWindowItsSizeAndTheWholePicture)
+{
+    media::MediaWindow window;
+    ASSERT_TRUE(window.open(80, 60, false)) << window.error();
+    // A picture whose every column and row differ: any crop shows.
+    std::vector<uint32_t> pixels(80 * 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) pixels[size_t(y) * 80 + x] = 0xFF000000u | uint32_t(x << 16) | uint32_t(y << 8);
+    const Rect all{0, 0, 80, 60};
+    window.upload(SurfaceView{pixels.data(), 80, 60, 80}, &all, 1);
+    window.resize(200, 150);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(window.setFullscreen(true));
+        ASSERT_TRUE(window.setFullscreen(false));
+        int width = 0, height = 0;
+        window.windowSize(width, height);
+        EXPECT_EQ(width, 200) << "round " << round;
+        EXPECT_EQ(height, 150) << "round " << round;
+        EXPECT_EQ(window.viewport(), (Rect{0, 0, 200, 150}));
+        media::ImagePixels shown;
+        ASSERT_TRUE(window.readScreen(shown));
+        ASSERT_EQ(shown.pixels.size(), pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(shown.pixels[i] & RGB_MASK, pixels[i] & RGB_MASK) << "pixel " << i << ", round " << round;
+    }
+}
+
+// Sets an environment variable for the scope, then puts back what was.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(Media, TheRendererIsChosenByTheEnvironmentAndSoftwareWhereNothingAccelerates)
+{
+    struct Case {
+        const char* value;
+        media::RendererChoice choice;
+        const char* note;  // the start of the window's note on the dummy display
+    };
+    const Case cases[] = {
+        {nullptr, media::RendererChoice::AUTOMATIC, "software (no display to accelerate)"},
+        {"bogus", media::RendererChoice::AUTOMATIC, "software (no display to accelerate)"},
+        {"software", media::RendererChoice::SOFTWARE, "software (TAVREL_RENDERER=software)"},
+        // Asked for, but the dummy display has none: the window still opens.
+        {"accelerated", media::RendererChoice::ACCELERATED, "software (no accelerated renderer"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment env("TAVREL_RENDERER", c.value);
+        const std::string what = c.value ? c.value : "unset";
+        EXPECT_EQ(media::rendererChoiceFromEnvironment(), c.choice) << what;
+        media::MediaWindow window;
+        ASSERT_TRUE(window.open(64, 48, false)) << what << ": " << window.error();
+        EXPECT_TRUE(window.softwareRenderer()) << what;
+        EXPECT_FALSE(window.vsync()) << what << ": the software renderer never waits for the display";
+        EXPECT_EQ(std::string(window.rendererNote().c_str()).rfind(c.note, 0), 0u) << window.rendererNote().c_str();
+    }
 }
 
 TEST_F(Media, MissingPictureIsReportedNotDecoded)

@@ -15,6 +15,9 @@ struct InputState {
     int32_t trap_mode = 0;        // bit 0: left click, Enter, Space; bit 1: right click, Esc
     CBString trap_label;
     int32_t mouse_x = 0, mouse_y = 0;
+    // The key whose press switched full screen (Alt+Enter, F11): its
+    // release belongs to the switch, whatever modifiers are held by then.
+    int32_t screen_switch_key = 0;
     // The variable editor: 0 off, 1 menu, 2 index, 3 variable, 4 music,
     // 5 voice, 6 sound-effect volume.
     int edit_state = 0;
@@ -28,7 +31,7 @@ struct InputState {
     const char* rerun_statement = nullptr;
 
     // The engine reset: no trap, no system call, the editor off. The
-    // pointer stays where it is, the editor keeps its last entry, and the
+    // pointer and the keys held stay as they are, the editor keeps its last entry, and the
     // unattended-play counts run over the whole program.
     void reset()
     {

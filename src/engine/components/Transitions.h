@@ -7,6 +7,7 @@
 struct Transitions {
     int effect_timer_resolution = 0;  // ms since the previous step
     uint32_t effect_start_time = 0;   // ticks of the previous step
+    int next_step_ms = 0;             // when the running transition wants its next step
     bool erase_pending = false;       // a window removal put off while skipping
     int erase_text_window = 1;        // picture changes take the text window off
 
