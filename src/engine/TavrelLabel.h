@@ -279,6 +279,10 @@ public:
     void resetTextDisplay();
     // Skipping: skip mode, page-at-once or a Ctrl key held.
     bool isSkipping() const { return waits.isSkipping(); }
+    // Text comes at once, page by page: while skipping, and in unattended
+    // play, where every click and page wait inside the text is counted as
+    // answered.
+    bool textAtOnce() const { return isSkipping() || options.autoplay_flag; }
     // Lines and pages break: a break character whose following word does
     // not fit moves to the next line.
     void breakLineAhead();
@@ -533,6 +537,9 @@ public:
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);
+    // Its first steps, all that reading the script needs (the checker stops
+    // there): default search directories, the key table, the script.
+    int openScript(const CBString& script_name);
 
     int screen_width = 640;
     int screen_height = 480;

@@ -5,6 +5,7 @@
 #include "engine/TavrelLabel.h"
 #include "media/MediaTimer.h"
 #include "media/MediaWindow.h"
+#include "platform/QuitSignals.h"
 
 #include <cstdint>
 
@@ -140,6 +141,9 @@ int TavrelLabel::eventLoop()
 
     media::MediaEvent event;
     for (;;) {
+        // SIGINT or SIGTERM: the game ends as after a quit request, also
+        // when the signal came before the event queue could carry it.
+        if (platform::quitSignalled()) endCommand("end");
         if (options.autoplay_flag) answerWaitUnattended();
         if (!media::waitEvent(event)) break;
         // Only the last of a run of pointer motions counts.
