@@ -311,7 +311,8 @@ int TavrelLabel::clickWait(bool display_char)
         waits.skip_to_wait = false;
         int n = 1;
         if (display_char) n = drawClickCharacter(false);
-        else presentText();
+        // Unattended play shows whole pages: the page wait presents them.
+        else if (!options.autoplay_flag) presentText();
         interp.string_buffer_offset += n;
         text_display.chars_since_wait = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;

@@ -93,6 +93,8 @@ public:
     }
     // How long a game may wait before the guard asks it to quit.
     void setTimeLimit(uint32_t ms) { time_limit_ms_ = ms; }
+    // Unattended play (`--autoplay`) for the next runs.
+    void setAutoplay() { autoplay_ = true; }
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -102,6 +104,7 @@ public:
         TavrelLabel& engine = *result.engine;
         for (int i = 0; i < debug_level; ++i) engine.setDebugMode();
         if (windowless_) engine.setWindowless();
+        if (autoplay_) engine.setAutoplay(0);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         std::atomic<bool> guard_fired{false};
@@ -189,6 +192,7 @@ private:
     // A list: timers hold pointers to its events.
     std::list<Input> inputs_;
     uint32_t time_limit_ms_ = 20000;
+    bool autoplay_ = false;
     int window_width_ = 0;
     int window_height_ = 0;
 };

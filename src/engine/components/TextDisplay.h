@@ -23,6 +23,21 @@ struct TextDisplay {
     std::set<uint16_t> indent_chars;
     std::set<uint16_t> break_chars{' '};
     glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
+    // What last_glyph was rendered from, within one character: one with a
+    // shadow draws the same bitmap twice, and renders it once.
+    struct GlyphKey {
+        const Font* font = nullptr;
+        uint16_t code = 0;
+        int size = 0;
+        float x_fraction = 0;
+        GlyphRendering rendering;
+
+        bool operator==(const GlyphKey& o) const
+        {
+            return font == o.font && code == o.code && size == o.size && x_fraction == o.x_fraction &&
+                   rendering == o.rendering;
+        }
+    } last_glyph_key;
 
     // The text display's part of the engine reset. The speed percentage is
     // fixed at construction, the save switch belongs to the save commands,
@@ -36,6 +51,7 @@ struct TextDisplay {
         fresh.speed_percent = speed_percent;
         fresh.saveon_flag = saveon_flag;
         fresh.last_glyph = std::move(last_glyph);
+        fresh.last_glyph_key = last_glyph_key;
         *this = std::move(fresh);
         resetSentenceFont();
     }

@@ -1,0 +1,45 @@
+// Scripts that run long without waiting: the engine hands the event loop
+// its turn every few milliseconds, so a quit request is heard and the
+// window stays alive, and the script then goes on where it was.
+
+#include "ScriptRunner.h"
+
+#include "script/ReadLog.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Each turn of the event loop costs the runner's clock 1 ms; nothing else
+// in these scripts lets its time pass.
+TEST(BusyScript, ALongRunHandsTheLoopItsTurnAndLosesNothing)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    ScriptRun run = runner.run("*define\ngame\n*start\nresettimer\nmov %1,0\n"
+                               "*count\ninc %1\nif %1 mod 100000 == 0 say %1\n"
+                               "if %1 < 400000 goto *count\ngettimer %2\nsay \"done\"\n"
+                               "if %2 > 0 say \"the loop had its turns\"\nend\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines(), std::vector<std::string>({"\"100000\"", "\"200000\"", "\"300000\"", "\"400000\"",
+                                                     "\"done\"", "\"the loop had its turns\""}));
+}
+
+TEST(BusyScript, AQuitRequestEndsAScriptThatNeverWaits)
+{
+    ScriptRunner runner;
+    // Queued right at the start, behind the first step of the script.
+    media::MediaEvent quit;
+    quit.kind = media::MediaEvent::QUIT;
+    runner.inputAt(1, quit);
+    ScriptRun run = runner.run("*define\nlabellog\ngame\n*start\nsay \"spinning\"\n*spin\ngoto *spin\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.lines(), std::vector<std::string>({"\"spinning\""}));
+    // Ended as a quit ends a game: the logs are written.
+    std::vector<CBString> labels;
+    ASSERT_TRUE(LogInfo::parse(readFile(runner.dir().file("save/Quelnallog.dat")), labels));
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "SPIN"), labels.end());
+}
+
+}  // namespace
