@@ -127,8 +127,9 @@ public:
     {
         const char* p = script_.scriptStart();
         const char* const end = script_.scriptEnd();
-        // About one statement per 40 bytes of a typical script.
-        walk_.statements.reserve(static_cast<size_t>(end - p) / 40);
+        // Room for one statement per 20 bytes, more than scripts usually
+        // hold: the list is seldom moved while it grows.
+        walk_.statements.reserve(static_cast<size_t>(end - p) / 20);
         while (p < end && *p != '\0') p = step(p);
         return std::move(walk_);
     }

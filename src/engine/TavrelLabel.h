@@ -45,7 +45,7 @@ extern std::atomic<int> timer_id;
 //   ctrl_keys, shift_keys, auto_mode, automode_time, autoclick_time,
 //   key_consumed, button_result, wait_input, button_down, text_wait_state,
 //   text_speed_no, effect_counter, btnwait_time, skip_to_wait,
-//   display_mode                                   -> waits       (WaitsAndModes)
+//   display_mode, resume_queued                    -> waits       (WaitsAndModes)
 //   getzxc_flag .. getcursor_flag, spclclk_mode,
 //   btndown_mode                                   -> capture     (InputCapture)
 //   system_call_mode, in_system_call, trap_mode, trap_label, mouse_x,
@@ -145,6 +145,10 @@ public:
     void userEvent(const media::MediaEvent& event);
     // Cancels the pending engine timer and forgets its handle.
     void removeTimer();
+    // Posts the timer event that runs the script on, unless a long run that
+    // handed the event loop its turn has queued it already: a second one
+    // would end the first wait the script then reaches.
+    void postTimerEvent();
     void setSkipMode(bool on) { waits.skip_mode = on; }
     // The waits, modes and answers as a fresh game has them (engine reset).
     void resetWaitState();

@@ -50,7 +50,12 @@ void TavrelLabel::advancePhase(int count)
             return;
         }
     }
-    media::pushUserEvent(media::TIMER_EVENT);
+    postTimerEvent();
+}
+
+void TavrelLabel::postTimerEvent()
+{
+    if (!waits.resume_queued) media::pushUserEvent(media::TIMER_EVENT);
 }
 
 void TavrelLabel::startTimer(int count)
@@ -74,6 +79,7 @@ void TavrelLabel::startTimer(int count)
 
 void TavrelLabel::timerEvent()
 {
+    waits.resume_queued = false;
     for (;;) {
         if (waits.wait_state & WAIT_TIMER) {
             int d = proceedAnimation();

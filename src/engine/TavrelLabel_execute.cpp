@@ -57,6 +57,7 @@ void TavrelLabel::executeLabel()
             // turn, the next timer event starts here again.
             if (platform::quitSignalled() || std::chrono::steady_clock::now() >= slice_end) {
                 advancePhase(0);
+                waits.resume_queued = true;
                 return;
             }
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);

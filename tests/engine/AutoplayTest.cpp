@@ -75,4 +75,16 @@ TEST(Autoplay, TimedWaitsFadesAndInlinePausesEndAtOnceButAreCounted)
     EXPECT_EQ(summary(run), "autoplay: 9 statements executed, 6 waits answered, 0 warnings printed");
 }
 
+TEST(Autoplay, TransitionsEndAtOnceButAreCounted)
+{
+    ScriptRunner runner;
+    runner.setAutoplay();
+    // Two 5 s crossfades and an instant change, which is no wait.
+    ScriptRun run = runner.run("*define\neffect 2,10,5000\ngame\n*start\nresettimer\nbg \"#ff0000\",2\n"
+                               "bg \"#00ff00\",1\nprint 2\ngettimer %1\nsay %1\nend\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(lineValue(run, 0), 50) << run.out;
+    EXPECT_EQ(summary(run), "autoplay: 9 statements executed, 2 waits answered, 0 warnings printed");
+}
+
 }  // namespace

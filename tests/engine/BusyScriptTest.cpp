@@ -7,6 +7,7 @@
 #include "script/ReadLog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -36,10 +37,28 @@ TEST(BusyScript, AQuitRequestEndsAScriptThatNeverWaits)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.lines(), std::vector<std::string>({"\"spinning\""}));
-    // Ended as a quit ends a game: the logs are written.
+    // Ended as a quit ends a game: the logs are written (with the label the
+    // game started at, whenever the quit came).
     std::vector<CBString> labels;
     ASSERT_TRUE(LogInfo::parse(readFile(runner.dir().file("save/Quelnallog.dat")), labels));
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "SPIN"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "START"), labels.end());
+}
+
+// A click trap that fires while a long run has handed the loop its turn
+// (the resumption already queued) starts the trap's label once: its first
+// wait lasts its whole time.
+TEST(BusyScript, ATrapFiredBetweenTwoTurnsRunsItsLabelOnce)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    // Twenty turns into the spin: the trap is set by then.
+    runner.clickAt(20);
+    ScriptRun run = runner.run("*define\ngame\n*start\nlr_trap *caught\n*spin\ngoto *spin\n"
+                               "*caught\nresettimer\nwait 1000\ngettimer %1\nsay %1\nend\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.timed_out);
+    ASSERT_EQ(run.lines().size(), 1u) << run.out;
+    const std::string said = run.lines()[0];
+    EXPECT_GE(std::atoi(said.c_str() + (said.rfind('"', 0) == 0 ? 1 : 0)), 1000) << run.out;
 }
 
 }  // namespace
