@@ -29,10 +29,11 @@ TEST(BusyScript, ALongRunHandsTheLoopItsTurnAndLosesNothing)
 TEST(BusyScript, AQuitRequestEndsAScriptThatNeverWaits)
 {
     ScriptRunner runner;
-    // Queued right at the start, behind the first step of the script.
+    // Twenty turns in (each costs this clock 1 ms): the start-up, however
+    // slow the machine, has reached the loop by then.
     media::MediaEvent quit;
     quit.kind = media::MediaEvent::QUIT;
-    runner.inputAt(1, quit);
+    runner.inputAt(20, quit);
     ScriptRun run = runner.run("*define\nlabellog\ngame\n*start\nsay \"spinning\"\n*spin\ngoto *spin\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(run.timed_out);
