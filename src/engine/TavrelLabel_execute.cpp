@@ -166,6 +166,7 @@ void TavrelLabel::reset()
     resetSubroutineState();
     resetTextDisplay();
     resetSound();
+    loadGlobalData();
 }
 
 int TavrelLabel::defineresetCommand(const CBString&)
@@ -184,6 +185,7 @@ int TavrelLabel::gameCommand(const CBString&)
     clearCurrentTextBuffer();
     resetLocalVariables();
     setCurrentLabel("start");
+    saveSaveFile(-1);
     return RESULT_CONTINUE;
 }
 
@@ -192,6 +194,7 @@ int TavrelLabel::resetCommand(const CBString&)
     resetSubroutineState();
     interp.string_buffer_offset = 0;
     setCurrentLabel("start");
+    saveSaveFile(-1);
     return RESULT_CONTINUE;
 }
 
@@ -208,9 +211,7 @@ void TavrelLabel::quit()
                     input.autoplay_statements, input.autoplay_waits, script_h.warning_count);
         std::fflush(stdout);
     }
-    if (settings.filelog_flag) script_h.file_log.write(script_h);
-    if (settings.labellog_flag) script_h.label_log.write(script_h);
-    if (settings.kidokuskip_flag) script_h.saveKidokuData();
+    saveAll();
     stopFadeOut();
     if (sound.mixer) sound.mixer->stopMusic();
 }

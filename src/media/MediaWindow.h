@@ -30,6 +30,10 @@ bool loadImageFile(const CBString& path, ImagePixels& image);
 // full screen uses the desktop's resolution.
 class MediaWindow {
 public:
+    // The layer's flags for full screen (the desktop's resolution), as
+    // "envdata" records them.
+    static constexpr int32_t FULLSCREEN_FLAGS = 0x00001001;
+
     MediaWindow() = default;
     ~MediaWindow();
     MediaWindow(const MediaWindow&) = delete;

@@ -25,6 +25,9 @@ struct ButtonMap {
     std::map<int, ButtonElt> button_map;  // by button number, drawn in this order
     int current_button = 0;               // hovered button, 0 none
     int shortcut_button = 0;              // button number of the keyboard cursor's entry, 0 none
+    // The picture of `btndef` that buttons cut their looks from; its
+    // image_name is the tag the script gave.
+    AnimationInfo btndef_info;
 
     // The map is emptied with the picture layers; the hover and shortcut
     // numbers with the engine reset.
