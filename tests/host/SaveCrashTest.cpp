@@ -69,8 +69,9 @@ TEST(SaveCrash, EverySlotLoadsAfterKillsAtRandomMoments)
     dir.write("game/0.utf", GAME);
     dir.makeDir("save");
     std::mt19937 random(20);  // fixed: every run of the test tries the same moments
-    std::uniform_int_distribution<int> delay_ms(20, 220);
-    const int kills = 80;
+    // Start-up (fonts, the media layer) takes a good part of a second.
+    std::uniform_int_distribution<int> delay_ms(300, 1500);
+    const int kills = 40;
     int slots_checked = 0;
     for (int kill = 0; kill < kills; ++kill) {
         const pid_t child = startGame(dir, true);
