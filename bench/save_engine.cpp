@@ -82,6 +82,7 @@ void BM_EngineSave(benchmark::State& state)
         if (game.engine.saveSaveFile(1) != 0) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(game.bytes.size()));
+    state.counters["file_bytes"] = double(game.bytes.size());
 }
 BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +93,7 @@ void BM_EngineLoad(benchmark::State& state)
         if (game.engine.loadSaveFile(1) != 0) state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(game.bytes.size()));
+    state.counters["file_bytes"] = double(game.bytes.size());
 }
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +105,10 @@ void BM_AtomicWriteOfTheSameBytes(benchmark::State& state)
         if (!platform::writeFileAtomically(path, game.bytes)) state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(game.bytes.size()));
+    state.counters["file_bytes"] = double(game.bytes.size());
 }
 BENCHMARK(BM_AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
