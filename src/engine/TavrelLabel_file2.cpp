@@ -256,8 +256,10 @@ bool checkRanges(const SaveFileRecord& r, CBString& reason)
         bool ok;
         const char* what;
     };
+    // The window effect's kind and time and the inversion mode are taken
+    // as the commands took them: any value runs (an unknown kind as a
+    // crossfade, a time of 0 or less at once, an unknown mode as none).
     const Check checks[] = {
-        {inRange(r.window_effect_kind, 0, 255) && r.window_effect_duration >= 0, "the window effect"},
         {inRange(r.font_size, 1, Fontinfo::MAX_SIZE_PX) && inRange(r.font_modified_size, 0, Fontinfo::MAX_SIZE_PX),
          "the font size"},
         {inRange(r.text_width, 0, MAX_COORD) && inRange(r.text_height, 0, MAX_COORD) &&
@@ -268,8 +270,8 @@ bool checkRanges(const SaveFileRecord& r, CBString& reason)
              inRange(int64_t(r.window_right) - r.window_left + 1, 0, MAX_COORD) &&
              inRange(int64_t(r.window_bottom) - r.window_top + 1, 0, MAX_COORD),
          "the text window rectangle"},
-        {r.text_speed_ms >= 0, "the text speed"},
-        {inRange(r.nega_mode, 0, 2), "the colour inversion mode"},
+        // -1: the player's chosen speed, after "!sd".
+        {r.text_speed_ms >= -1, "the text speed"},
         {inRange(r.erase_text_window_mode, 0, 2), "the window erase mode"},
     };
     for (const Check& check : checks) {

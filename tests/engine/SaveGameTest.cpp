@@ -15,10 +15,10 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Clicks enough for every wait of these games (extra ones are dropped when
-// the game has ended).
-void feedClicks(ScriptRunner& runner, int count = 40)
+// the game has ended), `step_ms` apart.
+void feedClicks(ScriptRunner& runner, int count = 40, uint32_t step_ms = 200)
 {
-    for (int i = 1; i <= count; ++i) runner.clickAt(uint32_t(i) * 200);
+    for (int i = 1; i <= count; ++i) runner.clickAt(uint32_t(i) * step_ms);
 }
 
 std::vector<uint32_t> screenPixels(const ScriptRun& run)
@@ -29,14 +29,16 @@ std::vector<uint32_t> screenPixels(const ScriptRun& run)
 
 // A scene inside a subroutine and a loop; on its second page a
 // subroutine saves, changes every kind of state, and loads. %200 is
-// global (not saved), so the reloaded game knows it was loaded.
-std::string sceneGame(const std::string& disturbance)
+// global (not saved), so the reloaded game knows it was loaded. `on_page`
+// runs right after each page of the scene.
+std::string sceneGame(const std::string& disturbance, const std::string& on_page = "")
 {
     return "*define\ndim ?1[3]\ngame\n*start\n"
            "bg \"#204060\"\n"
            "lsp 7,\":c;>40,30,#ff0000\",100,100\n"
            "lsp2 3,\":c;>20,20,#00ff00\",300,200,150,150,45,200\n"
            "windoweffect 10,40\n"
+           "setcursor 0,\":c;>6,6,#00ffff\",2,0\n"
            "mov %1,11:mov $1,\"alpha\":mov ?1[2],33\n"
            "gosub *scene\n"
            "getlog $8,2:getlog $9,1\n"
@@ -46,7 +48,8 @@ std::string sceneGame(const std::string& disturbance)
            "*scene\n"
            "for %5 = 1 to 2\n"
            "^Page of the scene@\n"
-           "if %200 == 1 say \"loaded\",%1,$1,?1[2],%5\n"
+           "if %200 == 1 say \"loaded\",%1,$1,?1[2],%5\n" +
+           on_page +
            "if %5 == 2 gosub *disturb\n"
            "^More text\\\n"
            "next\n"
@@ -60,7 +63,7 @@ const char* const DISTURB_AND_LOAD =
     "savegame 1\n"
     "mov %1,99:mov $1,\"changed\":mov ?1[2],0\n"
     "bg \"#ffffff\"\ncsp 7\nlsp 8,\":c;>40,30,#0000ff\",0,0\nmsp2 3,10,10,100,100,0,256\n"
-    "windoweffect 1\n"
+    "windoweffect 1\nabssetcursor 0,\":c;>6,6,#ffff00\",50,60\n"
     "^A page the load takes back\\\n"
     "mov %200,1\n"
     "loadgame 1\n"
@@ -93,8 +96,35 @@ TEST(SaveGame, LoadRestartsTheSavedPageInsideASubroutineAndALoop)
     EXPECT_EQ(engine.layers.sprite2_info[3].rot, 45);
     EXPECT_EQ(engine.layers.sprite2_info[3].trans, 200);
     EXPECT_EQ(engine.effects.window_effect.kind, 10);
+    EXPECT_EQ(engine.layers.cursor_info[0].image_name, ":c;>6,6,#00ffff");
+    EXPECT_FALSE(engine.layers.cursor_info[0].is_absolute);
     EXPECT_TRUE(engine.interp.nest_infos.empty());
     EXPECT_TRUE(screenPixels(run) == screenPixels(control)) << "the screen differs from the undisturbed game's";
+}
+
+// Ended on the page the load restarted, the screen is the one the
+// undisturbed game shows on that page: the repaint after the load puts
+// back the background, the sprites and the text window of the saved page.
+TEST(SaveGame, TheLoadedPageShowsTheScreenItHadWhenItBegan)
+{
+    // The undisturbed game ends on the loop's second page; the disturbed
+    // one goes past it, saves, changes everything, loads, and ends on the
+    // restarted page.
+    // Each click comes when the page already waits, so both games draw
+    // every page a character at a time (a click that cuts the drawing
+    // short leaves slightly different anti-aliased edges).
+    ScriptRunner control_runner;
+    feedClicks(control_runner, 40, 1000);
+    ScriptRun control = control_runner.run(sceneGame("mov %200,1\n", "if %5 == 2 end\n"));
+    ASSERT_EQ(control.status, 0) << control.err;
+
+    ScriptRunner runner;
+    feedClicks(runner, 40, 1000);
+    ScriptRun run = runner.run(sceneGame(DISTURB_AND_LOAD, "if %5 == 2 && %200 == 1 end\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.lines(), (Lines{"\"loaded\", \"11\", \"alpha\", \"33\", \"2\""})) << "ended after the load";
+    EXPECT_TRUE(screenPixels(run) == screenPixels(control)) << "the restarted page differs from the undisturbed one";
 }
 
 // The snapshot is the state when the page began: what changes later on the
@@ -141,6 +171,36 @@ TEST(SaveGame, LoadgosubRunsAfterTheLoadAndReturnsToTheSavedPage)
                                "*done\nsay \"end\",%1\nend\n*afterload\nsay \"loaded\",%1\nreturn\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines(), (Lines{"\"loaded\", \"4\"", "\"end\", \"4\""}));
+}
+
+// Whatever a command accepts, a save holds and a load takes back: the
+// player's chosen text speed after "!sd" (-1 in the file), a window effect
+// of a kind or time no transition has, an inversion mode that inverts
+// nothing.
+TEST(SaveGame, SettingsTheCommandsAcceptLoad)
+{
+    const struct {
+        const char* setting;
+        bool (*restored)(const TavrelLabel&);
+    } cases[] = {
+        {"^!sdFirst page\\\n", [](const TavrelLabel& e) { return e.text_display.sentence_font.wait_time == -1; }},
+        {"windoweffect 300,-5\n",
+         [](const TavrelLabel& e) {
+             return e.effects.window_effect.kind == 300 && e.effects.window_effect.duration == -5;
+         }},
+        {"nega 7\n", [](const TavrelLabel& e) { return e.layers.nega_mode == 7; }},
+    };
+    for (const auto& c : cases) {
+        ScriptRunner runner;
+        feedClicks(runner);
+        ScriptRun run = runner.run(std::string("*define\ngame\n*start\n") + c.setting +
+                                   "^Second page@\nif %200 == 1 goto *done\nmov %200,1\nsavegame 1\nmov %1,7\n"
+                                   "loadgame 1\n*done\nsay %1\nend\n");
+        ASSERT_EQ(run.status, 0) << c.setting << run.err;
+        EXPECT_EQ(run.err.find("save1.dat"), std::string::npos) << c.setting << run.err;
+        EXPECT_EQ(run.lines(), (Lines{"\"0\""})) << c.setting << "the load was refused";
+        EXPECT_TRUE(c.restored(*run.engine)) << c.setting;
+    }
 }
 
 TEST(SaveGame, SlotQuestionsAndFileQuestions)
