@@ -72,6 +72,9 @@ int TavrelLabel::init(const CBString& script_name)
     // The internal clock counts from here.
     waits.timer_base = media::getTicks();
     defineresetCommand("definereset");
+    // Stored preferences override the reset's defaults; the definition
+    // section, which runs next, overrides them again.
+    loadEnvData();
     startFontSystem();
     readToken();
     return 0;

@@ -20,6 +20,7 @@
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
+#include "save/SaveFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -615,6 +616,49 @@ public:
     int waveCommand(const CBString& word);        // also waveloop
     int wavestopCommand(const CBString& word);
     // ---- end of sound ----
+
+    // ---- Saved games, "envdata" and "global.sav": the commands, slots
+    // and snapshots (TavrelLabel_file.cpp); the record built from the
+    // components and applied back to them (TavrelLabel_file2.cpp) ----
+    using SaveFileType = SaveFileKind;
+    // no = -1 only captures the snapshot of the page that begins; a slot
+    // number writes the last snapshot to "save%d.dat" (with name as its
+    // trailer) and its copy under "sav". 0, or -1 after one line.
+    int saveSaveFile(int no, const CBString& name = CBString());
+    // Reads, checks and applies "save%d.dat". -1 after one line when it
+    // cannot be read or is refused; the game is then unchanged.
+    int loadSaveFile(int no);
+    void searchSaveFile(SaveFileInfo& info, int no);
+    // saveEnvData, saveGlobalData, then the logs and the read-state.
+    void saveAll();
+    void saveEnvData();
+    void loadEnvData();
+    // Takes the snapshot of a page's first text when one is due.
+    void takePageSnapshot();
+    // The state as a saved game holds it.
+    void captureSaveRecord(SaveFileRecord& record);
+    // What the loader must know of the running game.
+    SaveShapes saveShapes() const;
+    // Refuses (with the reason) values that the engine could not apply
+    // safely: pictures whose tags would stop the game, ranges the
+    // components cannot hold, a resume point that names no statement.
+    bool checkSaveRecord(const SaveFileRecord& record, CBString& reason);
+    // Rebuilds every component from a checked record.
+    void applySaveRecord(const ParsedSave& save);
+    void applyPictures(const SaveFileRecord& record);
+    void applySound(const SaveFileRecord& record);
+    std::unique_ptr<AnimationInfo> makeBar(const SaveBar& saved);
+    std::unique_ptr<AnimationInfo> makeNumber(const SaveNumber& saved);
+
+    int fileexistCommand(const CBString& word);
+    int globalonCommand(const CBString& word);
+    int loadgameCommand(const CBString& word);
+    int savefileexistCommand(const CBString& word);
+    int savegameCommand(const CBString& word);  // also savegame2
+    int saveoffCommand(const CBString& word);
+    int saveonCommand(const CBString& word);
+    int savetimeCommand(const CBString& word);
+    // ---- end of saved games ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

@@ -184,6 +184,7 @@ void TavrelLabel::reset()
     resetSubroutineState();
     resetTextDisplay();
     resetSound();
+    loadGlobalData();
 }
 
 int TavrelLabel::defineresetCommand(const CBString&)
@@ -202,6 +203,7 @@ int TavrelLabel::gameCommand(const CBString&)
     clearCurrentTextBuffer();
     resetLocalVariables();
     setCurrentLabel("start");
+    saveSaveFile(-1);
     return RESULT_CONTINUE;
 }
 
@@ -210,6 +212,7 @@ int TavrelLabel::resetCommand(const CBString&)
     resetSubroutineState();
     interp.string_buffer_offset = 0;
     setCurrentLabel("start");
+    saveSaveFile(-1);
     return RESULT_CONTINUE;
 }
 
@@ -227,9 +230,7 @@ void TavrelLabel::quit()
                     autoplay_choices.choices_made);
         std::fflush(stdout);
     }
-    if (settings.filelog_flag) script_h.file_log.write(script_h);
-    if (settings.labellog_flag) script_h.label_log.write(script_h);
-    if (settings.kidokuskip_flag) script_h.saveKidokuData();
+    saveAll();
     stopFadeOut();
     if (sound.mixer) sound.mixer->stopMusic();
 }

@@ -122,9 +122,8 @@ int TavrelLabel::textCommand()
             return RESULT_CONTINUE;
         }
     }
-    // The save snapshot of a page start belongs to the save format.
-    if (text_display.pretext_state < 2 && text_display.saveon_flag && text_display.snapshot_pending)
-        text_display.snapshot_pending = false;
+    // A save restarts the page: its state is taken before its first text.
+    if (text_display.pretext_state < 2) takePageSnapshot();
     transition.erase_pending = false;
     if (waits.display_mode != 1) {
         int result = enterTextDisplayMode(false);

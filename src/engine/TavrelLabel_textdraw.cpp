@@ -200,9 +200,8 @@ void TavrelLabel::drawString(const CBString& text, const Rgb& color, Fontinfo* i
 
 int TavrelLabel::enterTextDisplayMode(bool text_flag)
 {
-    // The save snapshot of a page start belongs to the save format.
-    if (text_display.pretext_state < 2 && text_flag && text_display.saveon_flag && text_display.snapshot_pending)
-        text_display.snapshot_pending = false;
+    // A save restarts the page: its state is taken before its first text.
+    if (text_display.pretext_state < 2 && text_flag) takePageSnapshot();
     transition.erase_pending = false;
     if (waits.display_mode == 1) return 0;
     if (waits.wait_state & WAIT_EFFECT) {

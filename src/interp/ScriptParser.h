@@ -6,6 +6,7 @@
 #include "interp/components/DefineSettings.h"
 #include "interp/components/EffectDefinitions.h"
 #include "interp/components/InterpreterState.h"
+#include "interp/components/SaveFiles.h"
 #include "interp/components/StartupOptions.h"
 #include "interp/components/TextLog.h"
 #include "script/Expression.h"
@@ -68,6 +69,8 @@ CBString defineOnlyRefusal(const CBString& word, CommandPlace place, const char*
 //   effect_list, tmp_effect, window_effect         -> effects  (EffectDefinitions)
 //   text_buffer, start_text_buffer, current_text_buffer,
 //   shelter_text_buffer                            -> text_log (TextLog)
+//   io_buffer, io_position, snapshot_buffer,
+//   snapshot_length, the envdata reserved fields   -> save_files (SaveFiles)
 //   script_h, archive_path, debug_level            -> here
 class ScriptParser {
 public:
@@ -80,6 +83,7 @@ public:
     using RGBColor = ::RGBColor;
     using RMenuElt = ::RMenuElt;
     using SaveNames = ::SaveNames;
+    using SaveFileInfo = ::SaveFileInfo;
     enum { NORMAL_MODE = InterpreterState::NORMAL_MODE, DEFINE_MODE = InterpreterState::DEFINE_MODE };
 
     ScriptParser();
@@ -252,6 +256,25 @@ public:
     StartupOptions options;
     EffectDefinitions effects;
     TextLog text_log;
+    SaveFiles save_files;
+
+    // ---- Variables in files: "global.sav" and the variable block of a
+    // saved game (ScriptParser_file.cpp) ----
+    // The variables from..to-1 as records, and back. Reading prints the
+    // watch message of a watched variable before it changes (limits do not
+    // apply: the file holds values the script once had).
+    std::vector<SaveVariable> writeVariables(int from, int to);
+    void readVariables(int from, const std::vector<SaveVariable>& values);
+    // Writes "global.sav" when globalon is set; false (after one line on
+    // standard error) when it could not be written.
+    bool saveGlobalData();
+    // Reads "global.sav" into the variables from the global border up; a
+    // missing file changes nothing, a damaged one is reported and changes
+    // nothing.
+    void loadGlobalData();
+    // The save folder + name.
+    std::string saveFolderPath(const CBString& name) const;
+    // ---- end of the variables in files ----
 
     // ---- The text log: a ring of pages (ScriptParser_textlog.cpp) ----
     // Builds the ring of max_text_buffer pages (at least 1), all empty, with

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+static_assert(media::MediaWindow::FULLSCREEN_FLAGS == SDL_WINDOW_FULLSCREEN_DESKTOP);
+
 namespace media {
 
 bool loadImageFile(const CBString& path, ImagePixels& image)

@@ -49,6 +49,10 @@ RendererChoice rendererChoiceFromEnvironment();
 // (media/Clock.h), so tests see the pacing on their virtual clock.
 class MediaWindow {
 public:
+    // The layer's flags for full screen (the desktop's resolution), as
+    // "envdata" records them.
+    static constexpr int32_t FULLSCREEN_FLAGS = 0x00001001;
+
     MediaWindow() = default;
     ~MediaWindow();
     MediaWindow(const MediaWindow&) = delete;

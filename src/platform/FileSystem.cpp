@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -208,6 +209,27 @@ std::string userDataFolder()
     }
     if (!home || !home[0]) return std::string();
     return std::string(home) + "/.local/share/tavrel";
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool lastWriteTime(const std::string& path, FileTime& time)
+{
+    struct stat info {};
+    if (::stat(resolvePath(path).c_str(), &info) != 0) return false;
+    std::tm local{};
+    const time_t seconds = info.st_mtime;
+    if (!localtime_r(&seconds, &local)) return false;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.day_of_week = local.tm_wday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    return true;
 }
 
 }  // namespace platform

@@ -68,4 +68,12 @@ CreateStatus createNewFileBelow(const std::string& root, const std::vector<std::
 // variable nor a home directory is known.
 std::string userDataFolder();
 
+// When a file was last written, in local time (the save menus show it).
+struct FileTime {
+    int year = 0, month = 0, day = 0, day_of_week = 0;  // month 1..12, day_of_week 0 = Sunday
+    int hour = 0, minute = 0, second = 0;
+};
+// False when the file cannot be looked at.
+bool lastWriteTime(const std::string& path, FileTime& time);
+
 }  // namespace platform

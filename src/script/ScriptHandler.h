@@ -167,6 +167,8 @@ public:
     void setNumVariable(int no, int value);
     VariableData& getVariableData(int no) { return variable_data[static_cast<size_t>(clampVariableNumber(no))]; }
     ArrayVariable* getArray(int array_no);
+    // Every declared array, by ascending number.
+    const std::map<int, ArrayVariable>& arrayVariables() const { return arrays; }
     // The element the indices name; fatal when they do not fit the array.
     int32_t& getoffs(ArrayVariable& array, const std::vector<int>& indices);
     CBString stringFromInteger(int value, int width, bool zero_pad = false, bool full_width = false) const;

@@ -163,7 +163,7 @@ TEST(CommandTables, HoldEveryWordOnceWithAHandler)
 {
     const auto& base = ScriptParser::commandTable();
     const auto& engine = TavrelLabel::commandTable();
-    EXPECT_EQ(base.size() + engine.size(), 337u);
+    EXPECT_EQ(base.size() + engine.size(), 338u);
     for (const auto& [word, row] : base) {
         EXPECT_EQ(engine.count(word), 0u) << word << " is in both tables";
         EXPECT_NE(row.handler, nullptr) << word;

@@ -65,6 +65,9 @@ TEST_P(SwitchWords, SetTheirOwnSettingOnly)
     ASSERT_EQ(result.status, 0) << result.err;
     DefineSettings expected;
     expected.underline = result.engine->settings.underline;  // from the window's height
+    // The preferences of a first run (no "envdata" yet).
+    expected.default_env_font = "Sans";
+    expected.kidokumode_flag = true;
     expected.*(GetParam().setting) = GetParam().value;
     EXPECT_EQ(result.engine->settings, expected);
 }

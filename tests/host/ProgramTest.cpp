@@ -199,4 +199,34 @@ TEST(Program, CheckReportsFaultsAtTheirLinesAndExitsOneOrZero)
     EXPECT_NE(clean.out.find("check: 0 errors, 0 warnings in 1 script file\n"), std::string::npos) << clean.out;
 }
 
+// A stored full-screen preference opens the game in full screen, unless
+// the player asked for a window on the command line.
+TEST(Program, StoredFullScreenGivesWayToTheWindowOption)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nisfull %1\nsay %1\nend\n");
+    // "envdata" up to its fixed part: full screen on, then the defaults.
+    std::string envdata;
+    auto i32s = [&envdata](std::initializer_list<uint32_t> values) {
+        for (uint32_t value : values)
+            for (int shift = 0; shift < 32; shift += 8) envdata += char(value >> shift & 0xFF);
+    };
+    i32s({1, 1, 1, 0});
+    envdata += std::string("Sans\0", 5);
+    i32s({1});
+    envdata += '\0';
+    i32s({0, 0, 0, 1, 0});
+    envdata += '\0';
+    const struct {
+        const char* options;
+        const char* out;
+    } cases[] = {{"", "\"1\"\n"}, {"--window ", "\"0\"\n"}};
+    for (const auto& c : cases) {
+        dir.write("save/envdata", envdata);  // quit writes the preference of the run
+        RunResult result = runTavrel(dir, std::string("--headless ") + c.options + "--save save game");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << c.options << result.out;
+    }
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ struct DefineSettings {
     bool filelog_flag = false;
     bool kidokuskip_flag = false;
     bool kidokumode_flag = false;
+    bool globalon_flag = false;  // "global.sav" is written (globalon)
 
     auto tied() const
     {
@@ -103,7 +104,8 @@ struct DefineSettings {
                         underline, transmode, shadedistance, default_speed, max_text_buffer, clickstr_line,
                         line_page_mode, savenumber, savename, default_env_font, sentence_font_settings,
                         menu_font_settings, lookback_sp, lookback_color, rmenu_entries, effect_blank,
-                        effect_cut_flag, labellog_flag, filelog_flag, kidokuskip_flag, kidokumode_flag);
+                        effect_cut_flag, labellog_flag, filelog_flag, kidokuskip_flag, kidokumode_flag,
+                        globalon_flag);
     }
     bool operator==(const DefineSettings& o) const { return tied() == o.tied(); }
     bool operator!=(const DefineSettings& o) const { return !(*this == o); }
