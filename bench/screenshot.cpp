@@ -106,7 +106,8 @@ void BM_WriteSameBytesFwrite(benchmark::State& state)
     const std::string path = folder.savePath() + "/shot.bmp";
     for (auto _ : state) {
         FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) state.SkipWithError("write failed");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            state.SkipWithError("write failed");
         if (file) std::fclose(file);
     }
 }

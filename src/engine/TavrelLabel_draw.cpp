@@ -43,7 +43,8 @@ int TavrelLabel::drawfillCommand(const CBString&)
     const int b = script_h.readIntValue();
     if (compositor.accumulation_surface) {
         ImageBuffer& canvas = *compositor.accumulation_surface;
-        const uint32_t colour = ALPHA_MASK | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
+        const uint32_t colour =
+            ALPHA_MASK | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
         std::fill_n(canvas.pixels(), size_t(canvas.width()) * size_t(canvas.height()), colour);
     }
     return RESULT_CONTINUE;

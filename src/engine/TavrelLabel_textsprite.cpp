@@ -120,7 +120,8 @@ int TavrelLabel::logspCommand(const CBString& word)
         script_h.readIntValue();  // read and not used
         // logsp2 spaces glyphs by their width plus the spacing; the UTF-8
         // form takes the third number as the pitch itself.
-        pitch = word == "logsp2utf" ? spacing : int(std::clamp<int64_t>(int64_t(size_x) + spacing, INT32_MIN, INT32_MAX));
+        pitch = word == "logsp2utf" ? spacing
+                                      : int(std::clamp<int64_t>(int64_t(size_x) + spacing, INT32_MIN, INT32_MAX));
     }
     AnimationInfo* sprite = checkedSprite(word, false, number);
     if (sprite == nullptr) {

@@ -91,8 +91,10 @@ Rect copyPixels(const SurfaceView& src, const Rect& from, const SurfaceView& dst
 Rect stretchPixels(const SurfaceView& src, const Rect& from, const SurfaceView& dst, const Rect& to)
 {
     if (dst.empty() || to.w == 0 || to.h == 0 || from.w == 0 || from.h == 0) return Rect{};
-    const int64_t x1 = std::min<int64_t>(to.x, int64_t(to.x) + to.w), x2 = std::max<int64_t>(to.x, int64_t(to.x) + to.w);
-    const int64_t y1 = std::min<int64_t>(to.y, int64_t(to.y) + to.h), y2 = std::max<int64_t>(to.y, int64_t(to.y) + to.h);
+    const int64_t x1 = std::min<int64_t>(to.x, int64_t(to.x) + to.w);
+    const int64_t x2 = std::max<int64_t>(to.x, int64_t(to.x) + to.w);
+    const int64_t y1 = std::min<int64_t>(to.y, int64_t(to.y) + to.h);
+    const int64_t y2 = std::max<int64_t>(to.y, int64_t(to.y) + to.h);
     const Rect area = intersect(Rect{int(clampToInt(x1)), int(clampToInt(y1)), int(clampToInt(x2 - x1)),
                                      int(clampToInt(y2 - y1))},
                                 boundsOf(dst));

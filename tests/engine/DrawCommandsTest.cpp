@@ -7,6 +7,7 @@
 
 #include "media/MediaWindow.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -90,7 +91,8 @@ TEST(DrawCommands, TurnedAndScaledBackground)
 TEST(DrawCommands, SpritesInAnyCellAndOpacityKeepTheirOwnCell)
 {
     ScriptRunner runner;
-    Shot shot = shoot(runner, "lsph 1," + TWO_CELLS + ",0,0\ndrawclear\ndrawsp 1,1,256,50,60\ndrawsp 1,0,128,50,80\ndraw");
+    Shot shot = shoot(runner, "lsph 1," + TWO_CELLS +
+                                  ",0,0\ndrawclear\ndrawsp 1,1,256,50,60\ndrawsp 1,0,128,50,80\ndraw");
     EXPECT_EQ(shot.count(Rect{50, 60, 20, 10}, GREEN), 200);
     EXPECT_EQ(shot.at(49, 60), BLACK);
     EXPECT_EQ(shot.at(70, 60), BLACK);
@@ -108,7 +110,8 @@ TEST(DrawCommands, TransformedSprites)
     // matrix afterwards keeps the inverse.
     Shot shot = shoot(runner, "lsph 1," + TWO_CELLS + ",0,0\nlsph 2," + TWO_CELLS +
                                   ",0,0\ndrawclear\ndrawsp2 1,0,256,100,100,200,100,0\n"
-                                  "drawsp3 2,1,256,300,100,3000,0,0,1000\ndrawsp3 2,1,256,300,200,1000,2000,500,1000\ndraw");
+                                  "drawsp3 2,1,256,300,100,3000,0,0,1000\n"
+                                  "drawsp3 2,1,256,300,200,1000,2000,500,1000\ndraw");
     EXPECT_EQ(shot.count(Rect{80, 95, 40, 10}, RED), 400);
     EXPECT_EQ(shot.at(78, 100), BLACK);
     EXPECT_EQ(shot.at(121, 100), BLACK);
