@@ -8,6 +8,7 @@
 #include "engine/components/LineEntry.h"
 #include "engine/components/LocaleStrings.h"
 #include "engine/components/PictureLayers.h"
+#include "engine/components/ScreenCapture.h"
 #include "engine/components/TextDisplay.h"
 #include "engine/components/Transitions.h"
 #include "engine/components/WaitsAndModes.h"
@@ -78,6 +79,7 @@ extern std::atomic<int> timer_id;
 //   the entry box of `input`                       -> line_entry  (LineEntry)
 //   the answers of unattended play at buttons and choices
 //                                                  -> autoplay_choices (AutoplayChoices)
+//   screen_surface, screenshot_surface             -> screen_capture (ScreenCapture)
 //   screen_width, screen_height, window_title, the media handles and the
 //   volumes                                        -> here
 class TavrelLabel : public ScriptParser {
@@ -546,6 +548,48 @@ public:
     int spstrCommand(const CBString& word);
     // ---- end of buttons and choices ----
 
+    // ---- Drawing by hand, bars, numbers, text sprites and screenshots:
+    // the draw family, blt and the screen copies (TavrelLabel_draw.cpp),
+    // bars and number displays (TavrelLabel_bars.cpp), logsp and strsp
+    // (TavrelLabel_textsprite.cpp), the screenshot words
+    // (TavrelLabel_screenshot.cpp). The canvas is accumulation_surface; the
+    // screen copy and the screenshot live in `screen_capture`. ----
+    // The whole screen as a rectangle.
+    Rect screenRect() const { return Rect{0, 0, screen_width, screen_height}; }
+    // Hands `rect` of `source` (a screen-size picture) to the window and
+    // keeps it as what the screen shows; presents it with `update`.
+    void presentRect(const SurfaceView& source, const Rect& rect, bool update);
+    // The bar or number display numbered `number`, or none after a warning
+    // naming `word`.
+    std::unique_ptr<AnimationInfo>* checkedParamSlot(const CBString& word, std::unique_ptr<AnimationInfo>* table,
+                                                     int number);
+    // Reads the colours that end a text sprite's arguments into its
+    // colour list (one white cell when none is given).
+    void readTextSpriteColours(AnimationInfo& sprite);
+
+    int barCommand(const CBString& word);
+    int barclearCommand(const CBString& word);
+    int bgcopyCommand(const CBString& word);      // also bgcpy
+    int bltCommand(const CBString& word);
+    int deletescreenshotCommand(const CBString& word);
+    int drawCommand(const CBString& word);
+    int drawbgCommand(const CBString& word);
+    int drawbg2Command(const CBString& word);
+    int drawclearCommand(const CBString& word);
+    int drawfillCommand(const CBString& word);
+    int drawspCommand(const CBString& word);
+    int drawsp2Command(const CBString& word);
+    int drawsp3Command(const CBString& word);
+    int drawtextCommand(const CBString& word);
+    int getscreenshotCommand(const CBString& word);
+    int logspCommand(const CBString& word);       // also logsp2, logsp2utf
+    int ofscopyCommand(const CBString& word);     // also ofscpy
+    int prnumCommand(const CBString& word);
+    int prnumclearCommand(const CBString& word);
+    int savescreenshotCommand(const CBString& word);  // also savescreenshot2
+    int strspCommand(const CBString& word);
+    // ---- end of drawing by hand ----
+
     // ---- Sound: voices, effects, music, MIDI and CD-track substitutes ----
     // Playing, stopping and the sound events (TavrelLabel_sound.cpp), the
     // commands (TavrelLabel_soundcmd.cpp). All state is in `sound`
@@ -719,6 +763,7 @@ public:
     LocaleStrings locale;
     LineEntry line_entry;
     AutoplayChoices autoplay_choices;
+    ScreenCapture screen_capture;
 
 
 private:

@@ -176,6 +176,7 @@ void TavrelLabel::resetSubroutineState()
 void TavrelLabel::reset()
 {
     compositor.reset();
+    screen_capture.reset();
     layers.resetWindow(screen_width, screen_height);
     input.reset();
     disableGetButtonFlag();

@@ -5,6 +5,7 @@
 
 #include "common/Coordinates.h"
 #include "engine/TavrelLabel.h"
+#include "graphics/ScriptDrawing.h"
 #include "media/MediaWindow.h"
 
 #include <algorithm>
@@ -31,9 +32,10 @@ void TavrelLabel::createWorkSurfaces()
     compositor.backup_surface = ImageBuffer::create(screen_width, screen_height);
     compositor.effect_src_surface = ImageBuffer::create(screen_width, screen_height);
     compositor.effect_dst_surface = ImageBuffer::create(screen_width, screen_height);
+    screen_capture.screen_surface = ImageBuffer::create(screen_width, screen_height);
     // Opaque black until the first composition.
     for (auto* surface : {&compositor.accumulation_surface, &compositor.backup_surface, &compositor.effect_src_surface,
-                          &compositor.effect_dst_surface})
+                          &compositor.effect_dst_surface, &screen_capture.screen_surface})
         if (*surface) std::fill_n((*surface)->pixels(), size_t(screen_width) * screen_height, ALPHA_MASK);
 }
 
@@ -274,8 +276,17 @@ void TavrelLabel::flushDirect(const Rect& rect, int mode, bool update)
     if (!compositor.accumulation_surface) return;
     const SurfaceView screen = compositor.accumulation_surface->view();
     refreshSurface(screen, &rect, mode);
+    presentRect(screen, rect, update);
+}
+
+void TavrelLabel::presentRect(const SurfaceView& source, const Rect& rect, bool update)
+{
+    // Our copy of the screen is kept without a window too, so that
+    // screenshots of a headless game show what a window would.
+    if (screen_capture.screen_surface && source.pixels != screen_capture.screen_surface->pixels())
+        copyPixels(source, rect, screen_capture.screen_surface->view(), rect.x, rect.y);
     if (!window) return;
-    window->upload(screen, &rect, 1);
+    window->upload(source, &rect, 1);
     if (update) window->present();
 }
 

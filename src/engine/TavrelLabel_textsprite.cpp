@@ -1,6 +1,6 @@
 // String sprites: a record whose picture is its text, drawn once per colour
 // cell with the text renderer. Choice lines, number displays and the text
-// sprites of the script are all built here.
+// sprites of the script (image tags, logsp, strsp) are all built here.
 
 #include "common/Coordinates.h"
 #include "engine/TavrelLabel.h"
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -85,4 +86,118 @@ void TavrelLabel::setupStringSprite(AnimationInfo* anim, Fontinfo* font)
         copy.top_x += toScriptUnits(anim->pos.w);
     }
     anim->current_cell = shown_cell;
+}
+
+// ---- Text sprites made from a string with explicit type: logsp, logsp2,
+// logsp2utf and strsp. Each colour argument is a cell. ----
+
+void TavrelLabel::readTextSpriteColours(AnimationInfo& sprite)
+{
+    sprite.color_list.clear();
+    while (script_h.hasMoreArgs()) {
+        const RGBColor colour = readColour(script_h.readStrValue());
+        sprite.color_list.push_back(Rgb{colour.r, colour.g, colour.b});
+    }
+    if (sprite.color_list.empty()) sprite.color_list.push_back(WHITE);
+    sprite.num_of_cells = int(sprite.color_list.size());
+}
+
+int TavrelLabel::logspCommand(const CBString& word)
+{
+    if (int result = leaveTextDisplayMode()) return result;
+    const bool sized = word != "logsp";
+    const int number = script_h.readIntValue();
+    const CBString text = script_h.readStrValue();
+    const int x = script_h.readIntValue();
+    const int y = script_h.readIntValue();
+    int size_x = text_display.sentence_font.effectiveSize();
+    int size_y = size_x;
+    int pitch = text_display.sentence_font.pitch_x;
+    if (sized) {
+        size_x = script_h.readIntValue();
+        size_y = script_h.readIntValue();
+        const int spacing = script_h.readIntValue();
+        script_h.readIntValue();  // read and not used
+        // logsp2 spaces glyphs by their width plus the spacing; the UTF-8
+        // form takes the third number as the pitch itself.
+        pitch = word == "logsp2utf" ? spacing
+                                      : int(std::clamp<int64_t>(int64_t(size_x) + spacing, INT32_MIN, INT32_MAX));
+    }
+    AnimationInfo* sprite = checkedSprite(word, false, number);
+    if (sprite == nullptr) {
+        while (script_h.hasMoreArgs()) script_h.readStrValue();
+        return RESULT_CONTINUE;
+    }
+
+    if (sprite->showing) compositor.dirty_rect.add(sprite->pos);
+    sprite->remove();
+    sprite->file_name = word == "logsp2utf" ? "^" + text : text;
+    sprite->pos.x = x;
+    sprite->pos.y = y;
+    sprite->trans_mode = AnimationInfo::TRANS_STRING;
+    sprite->font_size_x = size_x;
+    sprite->font_size_y = size_y;
+    sprite->font_pitch = pitch;
+    readTextSpriteColours(*sprite);
+    sprite->fit_to_text = false;
+    sprite->size_to_drawn_text = false;
+    // A backslash in the text starts a new line, for this sprite only.
+    Fontinfo& window_font = text_display.sentence_font;
+    window_font.accepts_newlines = true;
+    setupAnimationInfo(sprite);
+    window_font.accepts_newlines = false;
+    sprite->visible = true;
+    sprite->update_showing();
+    compositor.dirty_rect.add(sprite->pos);
+    return RESULT_CONTINUE;
+}
+
+int TavrelLabel::strspCommand(const CBString& word)
+{
+    if (int result = leaveTextDisplayMode()) return result;
+    const int number = script_h.readIntValue();
+    const CBString text = script_h.readStrValue();
+    const int x = toScreenUnits(script_h.readIntValue());
+    const int y = toScreenUnits(script_h.readIntValue());
+    const int columns = script_h.readIntValue();
+    const int rows = script_h.readIntValue();
+    const int glyph_width = script_h.readIntValue();
+    const int glyph_height = script_h.readIntValue();
+    const int pitch_x = script_h.readIntValue();
+    const int pitch_y = script_h.readIntValue();
+    const int bold = script_h.readIntValue();
+    const int shadow = script_h.readIntValue();
+    AnimationInfo* sprite = checkedSprite(word, false, number);
+    if (sprite == nullptr) {
+        while (script_h.hasMoreArgs()) script_h.readStrValue();
+        return RESULT_CONTINUE;
+    }
+
+    sprite->removeTag();
+    sprite->file_name = text;
+    Fontinfo font;
+    font.accepts_newlines = true;
+    // The area as setwindow computes it, in 64 bits: the counts come from
+    // the script.
+    font.area_width = int(std::clamp<int64_t>(int64_t(glyph_width + int64_t(pitch_x)) * columns, INT32_MIN, INT32_MAX));
+    font.area_height = int(std::clamp<int64_t>(int64_t(glyph_height + int64_t(pitch_y)) * rows, INT32_MIN, INT32_MAX));
+    font.base_size = std::max(glyph_width, glyph_height);
+    font.size_override = 0;
+    font.pitch_x = pitch_x;
+    font.pitch_y = pitch_y;
+    font.bold = bold != 0;
+    font.shadow = shadow != 0;
+    sprite->pos.x = x;
+    sprite->pos.y = y;
+    readTextSpriteColours(*sprite);
+    sprite->trans_mode = AnimationInfo::TRANS_STRING;
+    sprite->trans = 256;
+    sprite->visible = true;
+    sprite->update_showing();
+    sprite->fit_to_text = false;
+    sprite->size_to_drawn_text = false;
+    // The picture is as large as the whole area. Nothing is marked: the
+    // sprite appears when its area is next recomposed.
+    setupAnimationInfo(sprite, &font);
+    return RESULT_CONTINUE;
 }
