@@ -178,6 +178,41 @@ TEST_F(Movies, AMovieInAnArchiveIsReadThroughTheArchive)
     EXPECT_GE(saidNumber(run), 3000);
 }
 
+struct CodecCase {
+    const char* name;
+    const char* container;
+    const char* video_codec;
+    const char* file;
+};
+
+class MovieCodec : public Movies, public ::testing::WithParamInterface<CodecCase> {};
+
+TEST_P(MovieCodec, PlaysWhatFfmpegDecodes)
+{
+    const CodecCase& c = GetParam();
+    if (!hasEncoder(c.video_codec)) GTEST_SKIP() << "this FFmpeg cannot encode " << c.video_codec;
+    MovieRecipe recipe = silentColours();
+    recipe.container = c.container;
+    recipe.video_codec = c.video_codec;
+    runner.dir().write(std::string("game/") + c.file, movieBytes(recipe));
+    std::vector<uint32_t> seen;
+    for (uint32_t at : {500u, 1500u}) runner.callAt(at, [&](TavrelLabel& e) { seen.push_back(shownAt(e, 320, 240)); });
+    ScriptRun run = runner.run(game(std::string("mpegplay \"") + c.file + "\", 0\nend\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(near(seen[0], RED)) << std::hex << seen[0];
+    EXPECT_TRUE(near(seen[1], GREEN)) << std::hex << seen[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieCodec,
+                         ::testing::Values(CodecCase{"Mpeg2", "mpeg", "mpeg2video", "m2.mpg"},
+                                           CodecCase{"H264", "mp4", "libx264", "h264.mp4"},
+                                           CodecCase{"Vp8", "webm", "libvpx", "vp8.webm"},
+                                           CodecCase{"Vp9", "webm", "libvpx-vp9", "vp9.webm"},
+                                           CodecCase{"Av1", "matroska", "libaom-av1", "av1.mkv"}),
+                         [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
 // The mixed output's loudest sample while the movie plays.
 std::atomic<int> loudest{0};
 
@@ -206,6 +241,13 @@ TEST_F(Movies, TheSoundPlaysThroughTheMusicHookAtTheMusicVolumeAfterTheMusicStop
         runner.callAt(600, [&](TavrelLabel& e) {
             music_during = e.sound.mixer->musicLoaded();
             hooked_during = e.sound.mixer->musicHooked();
+            // The picture shown is the one due on the sound's clock: never
+            // ahead of it, behind by less than a picture's time and a pass.
+            const movie::MovieFrame* frame = e.movie.player->currentFrame();
+            ASSERT_NE(frame, nullptr);
+            const int64_t behind_us = e.movie.player->positionUs() - frame->time_us;
+            EXPECT_GE(behind_us, 0);
+            EXPECT_LT(behind_us, 40000 + 15000);
         });
         ScriptRun run = runner.run(game("mp3vol " + std::to_string(volume) +
                                         "\nbgm \"music.ogg\"\nresettimer\nmpegplay \"tone.mpg\", 0\n"
