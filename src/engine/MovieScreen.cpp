@@ -19,5 +19,6 @@ void composeMovieScreen(const movie::MovieFrame* frame, const std::vector<std::u
     }
     const Rect whole{0, 0, screen.width_px, screen.height_px};
     for (const std::unique_ptr<AnimationInfo>& overlay : overlays)
-        if (overlay && overlay->image_surface) overlay->blendOnSurface(screen, overlay->pos.x, overlay->pos.y, whole, overlay->trans);
+        if (overlay && overlay->image_surface)
+            overlay->blendOnSurface(screen, overlay->pos.x, overlay->pos.y, whole, overlay->trans);
 }

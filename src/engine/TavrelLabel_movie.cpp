@@ -114,7 +114,8 @@ bool TavrelLabel::startMovie(const CBString& name, bool click_to_skip, SubtitleD
         // The device as it was opened; a movie never reopens it.
         movie_options.audio = movie::AudioFormat{audio_format.frequency, audio_format.format, audio_format.channels};
         if (audio_format.frequency > 0)
-            movie_options.output_latency_us = int64_t(media::AudioDevice::BUFFER_SAMPLES) * 1000000 / audio_format.frequency;
+            movie_options.output_latency_us =
+                int64_t(media::AudioDevice::BUFFER_SAMPLES) * 1000000 / audio_format.frequency;
     }
     // The engine's clock (a test's virtual one included), read from the
     // decoding and audio threads as well.

@@ -442,7 +442,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnplayableMovie,
     ::testing::Values(UnplayableCase{"Missing", "none.mpg", " *** can't find file [none.mpg] ***\n"},
                       UnplayableCase{"Undecodable", "bad.mpg", " *** can't play movie [bad.mpg]: "},
-                      UnplayableCase{"OutsideTheGame", "../outside.mpg", " *** can't find file [../outside.mpg] ***\n"}),
+                      UnplayableCase{"OutsideTheGame", "../outside.mpg",
+                                     " *** can't find file [../outside.mpg] ***\n"}),
     [](const ::testing::TestParamInfo<UnplayableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Movies, AviStopsTheMusicAndSaysItIsDisabled)
