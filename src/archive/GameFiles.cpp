@@ -115,6 +115,14 @@ GameFileRead GameFiles::readMember(const CBString& name, GameFileKind kind) cons
     return read;
 }
 
+bool GameFiles::exists(const CBString& name) const
+{
+    if (!staysInsideGameFolders(name)) return false;
+    if (reader_ && reader_->getFileLength(name) > 0) return true;
+    if (!paths_ || paths_->get_num_paths() == 0) return false;
+    return platform::isRegularFile(platform::resolvePath(paths_->get_path(0) + name));
+}
+
 GameFileRead GameFiles::readInFolder(const CBString& folder, const CBString& name, GameFileKind kind) const
 {
     if (!staysInsideGameFolders(name)) return GameFileRead();

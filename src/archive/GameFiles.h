@@ -83,6 +83,11 @@ public:
     // A member through the reader only.
     GameFileRead readMember(const CBString& name, GameFileKind kind) const;
 
+    // Whether read() would find the file, without reading it: a member the
+    // reader announces with a length, or a regular loose file in the game
+    // folder in any letter case. Nothing is logged.
+    bool exists(const CBString& name) const;
+
     // A loose file `folder` + `name` (folder empty or ending with a
     // separator), in any letter case.
     GameFileRead readInFolder(const CBString& folder, const CBString& name, GameFileKind kind) const;

@@ -51,14 +51,19 @@ void TavrelLabel::setQpkOffset(int offset)
     if (offset > 0) options.archive_offset = offset;
 }
 
-int TavrelLabel::init(const CBString& script_name)
+int TavrelLabel::openScript(const CBString& script_name)
 {
     if (archive_path.get_num_paths() == 0) {
         archive_path.add(".");
         archive_path.add("..");
     }
     if (!options.key_exe_file.empty()) createKeyTable(options.key_exe_file);
-    if (open(script_name) != 0) return -1;
+    return open(script_name);
+}
+
+int TavrelLabel::init(const CBString& script_name)
+{
+    if (openScript(script_name) != 0) return -1;
     setScreenSizeFromHeader();
     setupSavePath();
     if (!options.windowless_flag) initSDL();

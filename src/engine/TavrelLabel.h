@@ -49,7 +49,7 @@ extern std::atomic<int> timer_id;
 //   ctrl_keys, shift_keys, auto_mode, automode_time, autoclick_time,
 //   key_consumed, button_result, wait_input, button_down, text_wait_state,
 //   text_speed_no, effect_counter, btnwait_time, skip_to_wait,
-//   display_mode                                   -> waits       (WaitsAndModes)
+//   display_mode, resume_queued                    -> waits       (WaitsAndModes)
 //   getzxc_flag .. getcursor_flag, spclclk_mode,
 //   btndown_mode                                   -> capture     (InputCapture)
 //   system_call_mode, in_system_call, trap_mode, trap_label, mouse_x,
@@ -157,6 +157,10 @@ public:
     void userEvent(const media::MediaEvent& event);
     // Cancels the pending engine timer and forgets its handle.
     void removeTimer();
+    // Posts the timer event that runs the script on, unless a long run that
+    // handed the event loop its turn has queued it already: a second one
+    // would end the first wait the script then reaches.
+    void postTimerEvent();
     void setSkipMode(bool on) { waits.skip_mode = on; }
     // The waits, modes and answers as a fresh game has them (engine reset).
     void resetWaitState();
@@ -295,6 +299,10 @@ public:
     void resetTextDisplay();
     // Skipping: skip mode, page-at-once or a Ctrl key held.
     bool isSkipping() const { return waits.isSkipping(); }
+    // Text comes at once, page by page: while skipping, and in unattended
+    // play, where every click and page wait inside the text is counted as
+    // answered.
+    bool textAtOnce() const { return isSkipping() || options.autoplay_flag; }
     // Lines and pages break: a break character whose following word does
     // not fit moves to the next line.
     void breakLineAhead();
@@ -682,6 +690,9 @@ public:
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);
+    // Its first steps, all that reading the script needs (the checker stops
+    // there): default search directories, the key table, the script.
+    int openScript(const CBString& script_name);
 
     int screen_width = 640;
     int screen_height = 480;

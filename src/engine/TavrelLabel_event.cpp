@@ -5,6 +5,7 @@
 #include "engine/TavrelLabel.h"
 #include "media/MediaTimer.h"
 #include "media/MediaWindow.h"
+#include "platform/QuitSignals.h"
 
 #include <cstdint>
 
@@ -58,7 +59,12 @@ void TavrelLabel::advancePhase(int count)
             return;
         }
     }
-    media::pushUserEvent(media::TIMER_EVENT);
+    postTimerEvent();
+}
+
+void TavrelLabel::postTimerEvent()
+{
+    if (!waits.resume_queued) media::pushUserEvent(media::TIMER_EVENT);
 }
 
 void TavrelLabel::startTimer(int count)
@@ -82,6 +88,7 @@ void TavrelLabel::startTimer(int count)
 
 void TavrelLabel::timerEvent()
 {
+    waits.resume_queued = false;
     for (;;) {
         if (waits.wait_state & WAIT_TIMER) {
             int d = proceedAnimation();
@@ -149,6 +156,9 @@ int TavrelLabel::eventLoop()
 
     media::MediaEvent event;
     for (;;) {
+        // SIGINT or SIGTERM: the game ends as after a quit request, also
+        // when the signal came before the event queue could carry it.
+        if (platform::quitSignalled()) endCommand("end");
         if (options.autoplay_flag) answerWaitUnattended();
         if (!media::waitEvent(event)) break;
         // Only the last of a run of pointer motions counts.

@@ -3,8 +3,10 @@
 
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
+#include "platform/QuitSignals.h"
 #include "text/Ligatures.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,12 @@ namespace {
 
 // Repeating one statement this often at one position is taken for a hang.
 constexpr int INFINITE_LOOP_REPEATS = 31;
+
+// A run of statements that reaches no wait hands the event loop its turn
+// after this much real time (not the engine's clock, which a test may hold
+// still): the window is then redrawn, moved and closed, and a quit request
+// is heard, whatever the script does.
+constexpr auto EXECUTION_SLICE = std::chrono::milliseconds(10);
 
 CBString traceToken(const CBString& token)
 {
@@ -42,8 +50,16 @@ void TavrelLabel::executeLabel()
     int repeat_count = 0;
     const char* last_address = nullptr;
     int last_offset = -1;
+    const auto slice_end = std::chrono::steady_clock::now() + EXECUTION_SLICE;
     for (;;) {
         while (interp.current_line < interp.current_label_info.num_of_lines) {
+            // The statement read last has not run yet: after the event loop's
+            // turn, the next timer event starts here again.
+            if (platform::quitSignalled() || std::chrono::steady_clock::now() >= slice_end) {
+                advancePhase(0);
+                waits.resume_queued = true;
+                return;
+            }
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);
             const CBString& token = script_h.string_buffer;
             // Past the last byte nothing can advance the line count.
@@ -72,7 +88,9 @@ void TavrelLabel::executeLabel()
             input.rerun_statement = nullptr;
             int result = ScriptParser::parseLine();
             if (result == RESULT_NO_MATCH) result = parseLine();
-            if (result & RESULT_REREAD) input.rerun_statement = statement;
+            // A text line takes one pass per character and a waiting command
+            // runs again: the next pass at the same place goes on with it.
+            if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
 
             if (result & RESULT_SKIP_LINE) {
                 script_h.skipLine(1);

@@ -18,7 +18,7 @@ void TavrelLabel::answerWait()
 {
     stopAnimation(waits.text_wait_state);
     removeTimer();
-    media::pushUserEvent(media::TIMER_EVENT);
+    postTimerEvent();
 }
 
 void TavrelLabel::trapHandler()
@@ -30,7 +30,7 @@ void TavrelLabel::trapHandler()
     stopAnimation(waits.text_wait_state);
     waits.wait_state = 0;
     removeTimer();
-    media::pushUserEvent(media::TIMER_EVENT);
+    postTimerEvent();
 }
 
 void TavrelLabel::requestSystemMenu()

@@ -70,6 +70,28 @@ AnimationInfo* TavrelLabel::waitCursor(int click_state)
     return nullptr;
 }
 
+namespace {
+
+// Each channel times the window colour's, over 256 (the shaded window).
+inline uint32_t shadePixel(uint32_t c, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (c & ALPHA_MASK) | ((((c >> 16) & 0xFF) * r >> 8) << 16) | ((((c >> 8) & 0xFF) * g >> 8) << 8) |
+           ((c & 0xFF) * b >> 8);
+}
+
+// Whole windows are shaded at every page: eight pixels at a time, a form
+// the compiler turns into vector code.
+void shadeRow(uint32_t* p, int width, const Rgb& colour)
+{
+    const uint32_t r = colour.r, g = colour.g, b = colour.b;
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        for (int k = 0; k < 8; ++k) p[x + k] = shadePixel(p[x + k], r, g, b);
+    for (; x < width; ++x) p[x] = shadePixel(p[x], r, g, b);
+}
+
+}  // namespace
+
 void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip)
 {
     const Fontinfo& window = text_display.sentence_font;
@@ -82,15 +104,7 @@ void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip
     Rect area = text_display.current_font_is_sentence ? layers.sentence_font_info.pos : surfaceRect(surface);
     if (AnimationInfo::doClipping(&area, clip, nullptr) != 0) return;
     if (!clipToSurface(surface, area, &area)) return;
-    const uint32_t r = window.window_color.r, g = window.window_color.g, b = window.window_color.b;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        uint32_t* p = surface.row(y) + area.x;
-        for (int x = 0; x < area.w; ++x) {
-            const uint32_t c = p[x];
-            p[x] = (c & ALPHA_MASK) | ((((c >> 16) & 0xFF) * r >> 8) << 16) | ((((c >> 8) & 0xFF) * g >> 8) << 8) |
-                   ((c & 0xFF) * b >> 8);
-        }
-    }
+    for (int y = area.y; y < area.y + area.h; ++y) shadeRow(surface.row(y) + area.x, area.w, window.window_color);
 }
 
 // ---- The layer order ----

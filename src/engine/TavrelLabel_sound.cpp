@@ -280,7 +280,8 @@ void TavrelLabel::startFadeOut(int duration_ms)
 void TavrelLabel::fadeOutTick()
 {
     if (!sound.fading) return;  // a tick queued before its fade ended
-    if (waits.skip_mode || waits.page_skip_mode || waits.ctrl_keys != 0 || waits.skip_to_wait) {
+    if (waits.skip_mode || waits.page_skip_mode || waits.ctrl_keys != 0 || waits.skip_to_wait ||
+        options.autoplay_flag) {
         sound.fade_duration = 0;
         if (sound.mixer) setCurMusicVolume(0);
     }

@@ -2,6 +2,7 @@
 // volumes, and the voices of clicks and menus.
 
 #include "engine/TavrelLabel.h"
+#include "media/MediaEvents.h"
 #include "sound/SoundFormat.h"
 
 #include <cstdio>
@@ -101,6 +102,11 @@ int TavrelLabel::mp3fadeoutCommand(const CBString&)
 {
     startFadeOut(script_h.readIntValue());
     waits.wait_state |= WAIT_TIMER;
+    // Unattended play: the fade ends at its first tick, which comes at once.
+    if (options.autoplay_flag) {
+        ++input.autoplay_waits;
+        media::pushUserEvent(media::FADEOUT_TICK_EVENT);
+    }
     return RESULT_WAIT;
 }
 

@@ -261,7 +261,7 @@ int TavrelLabel::processText()
         return clickWait(true);
     }
 
-    const bool delay = !isSkipping() && !waits.skip_to_wait && text_display.sentence_font.wait_time != 0;
+    const bool delay = !textAtOnce() && !waits.skip_to_wait && text_display.sentence_font.wait_time != 0;
     int n = drawChar(begin + interp.string_buffer_offset, end, &text_display.sentence_font, delay, true,
                      textTargetSurface(), &layers.text_info);
     ++text_display.chars_since_wait;
@@ -305,12 +305,14 @@ int TavrelLabel::drawClickCharacter(bool flush)
 
 int TavrelLabel::clickWait(bool display_char)
 {
-    if (isSkipping() && interp.textgosub_label.empty()) {
+    if (textAtOnce() && interp.textgosub_label.empty()) {
+        if (options.autoplay_flag) ++input.autoplay_waits;
         waits.text_wait_state = 0;
         waits.skip_to_wait = false;
         int n = 1;
         if (display_char) n = drawClickCharacter(false);
-        else presentText();
+        // Unattended play shows whole pages: the page wait presents them.
+        else if (!options.autoplay_flag) presentText();
         interp.string_buffer_offset += n;
         text_display.chars_since_wait = 0;
         return RESULT_CONTINUE | RESULT_NO_READ;
@@ -350,9 +352,12 @@ int TavrelLabel::clickNewPage(bool display_char)
         drawClickCharacter(true);
         ++text_display.chars_since_wait;
     }
-    if (isSkipping() || waits.skip_to_wait) presentText();
+    if (textAtOnce() || waits.skip_to_wait) presentText();
     waits.skip_to_wait = false;
-    if ((waits.skip_mode || waits.ctrl_keys) && interp.textgosub_label.empty()) {
+    // Unattended play turns pages as skip mode does: the page is shown, the
+    // event loop gets its turn, and the text goes on.
+    if ((waits.skip_mode || waits.ctrl_keys || options.autoplay_flag) && interp.textgosub_label.empty()) {
+        if (options.autoplay_flag) ++input.autoplay_waits;
         waits.wait_state = WAIT_TEXT_PAUSE;
         advancePhase(0);
         text_display.chars_since_wait = 0;

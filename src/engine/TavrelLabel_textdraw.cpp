@@ -36,8 +36,11 @@ bool meets(const Rect& a, const Rect& b)
 
 const glyph_bitmap& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
 {
+    const TextDisplay::GlyphKey key{font, code, size, x_fraction, font->rendering()};
+    if (key == text_display.last_glyph_key) return text_display.last_glyph;
     font->set_size(size);
     text_display.last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
+    text_display.last_glyph_key = key;
     return text_display.last_glyph;
 }
 
@@ -117,6 +120,9 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
         const int y = screen_ratio1 * (info->top_y + info->pos_y) / screen_ratio2;
 
         Rect area;
+        // The shadow and the character share one rendering, and only they:
+        // faces may be replaced between two characters.
+        text_display.last_glyph_key = TextDisplay::GlyphKey{};
         if (info->shadow) {
             Rect shadow_area;
             drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
@@ -234,7 +240,12 @@ void TavrelLabel::newPage()
 {
     advanceTextBuffer();
     clearCurrentTextBuffer();
-    flushTextWindow();
+    // Unattended play shows whole pages: the cleared window is composed
+    // with the next page, when that is shown.
+    if (options.autoplay_flag)
+        markTextDirty(layers.sentence_font_info.pos);
+    else
+        flushTextWindow();
 }
 
 void TavrelLabel::restoreTextBuffer()

@@ -81,6 +81,11 @@ struct FontInternals {
     int last_error = 0;
     int size = 0;
     bool owns_data = true;
+    // The palette of the colours rendered last: glyphs come white on black
+    // nearly always, and a palette costs 768 divisions.
+    bool palette_made = false;
+    Rgb palette_foreground, palette_background;
+    std::array<Rgb, 256> palette{};
 
     ~FontInternals()
     {
@@ -254,7 +259,14 @@ glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& b
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     result.left = static_cast<float>(face->glyph->bitmap_left);
     result.top = static_cast<float>(face->glyph->bitmap_top);
-    result.palette = glyphPalette(foreground, background);
+    FontInternals& cache = *internals_;
+    if (!cache.palette_made || !(cache.palette_foreground == foreground) || !(cache.palette_background == background)) {
+        cache.palette = glyphPalette(foreground, background);
+        cache.palette_foreground = foreground;
+        cache.palette_background = background;
+        cache.palette_made = true;
+    }
+    result.palette = cache.palette;
     if (bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         return result;
     }

@@ -127,6 +127,7 @@ CBString usageText()
     // Beyond the classic options: for running games unattended.
     text += "      --headless\t\trun without a window or sound\n";
     text += "      --autoplay[=SEED]\tanswer every wait at once and print a summary at exit\n";
+    text += "      --check\t\tcheck the script for faults without playing it\n";
     return text;
 }
 

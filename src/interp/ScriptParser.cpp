@@ -73,12 +73,18 @@ void ScriptParser::errorAndCont(const CBString& message, const CBString& detail)
     printError(message, detail);
 }
 
+CBString defineOnlyRefusal(const CBString& word, CommandPlace place, const char* refusal)
+{
+    if (refusal) return refusal;
+    // The word as the message and the reason as its detail.
+    if (place == DEFINE_ONLY_DETAIL) return word + "; not in the define section";
+    return word + ": not in the define section";
+}
+
 void ScriptParser::refuseOutsideDefine(const CBString& word, CommandPlace place, const char* refusal) const
 {
     if (place == ANYWHERE || interp.current_mode == DEFINE_MODE) return;
-    if (refusal) errorAndExit(refusal);
-    if (place == DEFINE_ONLY_DETAIL) errorAndExit(word, "not in the define section");
-    errorAndExit(word + ": not in the define section");
+    errorAndExit(defineOnlyRefusal(word, place, refusal));
 }
 
 void ScriptParser::readToken()

@@ -42,6 +42,10 @@ struct CommandEntry {
     const char* refusal = nullptr;  // the whole message when it differs from the word's own
 };
 
+// What a definition-only word prints when it runs after `game` (the
+// refusal the dispatcher gives, and the script checker reports).
+CBString defineOnlyRefusal(const CBString& word, CommandPlace place, const char* refusal);
+
 // The interpreter base: owns the script store and the state of the script
 // being run, and holds the commands that need no screen. The engine class
 // derives from it and adds a second command table.

@@ -63,6 +63,19 @@ public:
     const char* getAddress(int offset) const { return scriptStart() + offset; }
     const std::vector<LabelInfo>& labels() const { return label_info; }
 
+    // The files the buffer was read from, in buffer order: the host path
+    // and the zero-based buffer line where each file's first line lies.
+    // Each file ends with one line of its own (the LF that keeps files
+    // apart), so a file's lines keep their numbers inside the buffer.
+    struct ScriptFile {
+        CBString path;
+        int first_line = 0;
+    };
+    const std::vector<ScriptFile>& scriptFiles() const { return script_files; }
+    // The file holding one-based buffer line `line`, and the one-based line
+    // within it in *file_line; null before a script was read.
+    const ScriptFile* fileOfLine(int line, int* file_line) const;
+
     // root + name, plain concatenation.
     FILE* fileopen(const CBString& root, const CBString& name, const char* mode) const;
     // In the save folder, or in the first search directory where it opens.
@@ -188,6 +201,11 @@ private:
                              std::vector<char>& buffer);
 
     std::vector<char> script_buffer;
+    std::vector<ScriptFile> script_files;
+    int buffered_lines = 0;  // lines of the files appended so far
+    // Appends one file's decoded bytes and records where its lines start.
+    void appendScriptFile(const CBString& path, const std::vector<unsigned char>& bytes, std::vector<char>& buffer,
+                          int encryption_mode, bool strip_bom);
     std::vector<LabelInfo> label_info;
     std::map<CBString, size_t> label_index;
     DirPaths* archive_path = nullptr;

@@ -130,7 +130,7 @@ bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extensi
         // by half at least so that many parts are not copied again and again.
         const size_t needed = buffer.size() + part.bytes.size() + 2;
         if (buffer.capacity() < needed) buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 2));
-        readScriptSub(part.bytes, buffer, 0, strip_bom);
+        appendScriptFile(part.path.empty() ? dir + name : part.path, part.bytes, buffer, 0, strip_bom);
     }
     return true;
 }
@@ -187,6 +187,7 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     utf8_file_flag = !kind.is_cp932;
     script_text::useEncodingOf(kind.is_cp932);
     std::vector<char> buffer;
+    script_files.clear();
     if (kind.encryption_mode == 0 && filename.empty()) {
         // The candidate found is part 0 of the numbered files.
         if (!readNumberedScripts(script_path, kind.is_cp932 ? "txt" : "utf", !kind.is_cp932, std::move(found),
@@ -195,7 +196,8 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     } else {
         if (!usable(found, found_name)) return -1;
         buffer.reserve(found.bytes.size() + 2);
-        readScriptSub(found.bytes, buffer, kind.encryption_mode, false);
+        appendScriptFile(found.path.empty() ? found_name : found.path, found.bytes, buffer, kind.encryption_mode,
+                         false);
     }
     script_length = static_cast<int>(buffer.size());
     buffer.push_back('\0');  // sentinel: every scan stops at a zero byte
@@ -206,6 +208,29 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     readHeader();
     labelScript();
     return 0;
+}
+
+void ScriptHandler::appendScriptFile(const CBString& path, const std::vector<unsigned char>& bytes,
+                                     std::vector<char>& buffer, int encryption_mode, bool strip_bom)
+{
+    // Every line of the buffer so far ends with its LF.
+    const int first_line = script_files.empty() ? 0 : buffered_lines;
+    const size_t start = buffer.size();
+    script_files.push_back({path, first_line});
+    readScriptSub(bytes, buffer, encryption_mode, strip_bom);
+    buffered_lines = first_line + static_cast<int>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                                                              buffer.end(), '\n'));
+}
+
+const ScriptHandler::ScriptFile* ScriptHandler::fileOfLine(int line, int* file_line) const
+{
+    // The last file starting at or before the zero-based line.
+    auto after = std::upper_bound(script_files.begin(), script_files.end(), line - 1,
+                                  [](int wanted, const ScriptFile& file) { return wanted < file.first_line; });
+    if (after == script_files.begin()) return nullptr;
+    const ScriptFile& file = *(after - 1);
+    if (file_line) *file_line = line - file.first_line;
+    return &file;
 }
 
 void ScriptHandler::readGameIdFile()

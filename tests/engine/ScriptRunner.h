@@ -104,6 +104,8 @@ public:
     // Runs `hook` on the next run's engine once it has started, just
     // before its event loop.
     void afterStart(std::function<void(TavrelLabel&)> hook) { after_start_ = std::move(hook); }
+    // Unattended play (`--autoplay`) for the next runs.
+    void setAutoplay() { autoplay_ = true; }
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -113,6 +115,7 @@ public:
         TavrelLabel& engine = *result.engine;
         for (int i = 0; i < debug_level; ++i) engine.setDebugMode();
         if (windowless_) engine.setWindowless();
+        if (autoplay_) engine.setAutoplay(0);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         std::atomic<bool> guard_fired{false};
@@ -224,6 +227,7 @@ private:
     std::list<Action> actions_;
     uint32_t time_limit_ms_ = 20000;
     std::function<void(TavrelLabel&)> after_start_;
+    bool autoplay_ = false;
     int window_width_ = 0;
     int window_height_ = 0;
 };

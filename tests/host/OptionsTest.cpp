@@ -127,7 +127,8 @@ TEST(Options, HelpPrintsUsageExactlyAndExitsZero)
               "  -h, --help\t\tshow this help and exit\n"
               "  -v, --version\t\tshow the version information and exit\n"
               "      --headless\t\trun without a window or sound\n"
-              "      --autoplay[=SEED]\tanswer every wait at once and print a summary at exit\n");
+              "      --autoplay[=SEED]\tanswer every wait at once and print a summary at exit\n"
+              "      --check\t\tcheck the script for faults without playing it\n");
 }
 
 TEST(Options, VersionBannerExitsZero)

@@ -181,4 +181,22 @@ TEST(Program, AMissingSoundCardIsOneMessageNotTheSoundLibrarysOwn)
     EXPECT_EQ(err, dummy.err);
 }
 
+TEST(Program, CheckReportsFaultsAtTheirLinesAndExitsOneOrZero)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ngame\n*start\nbogus\nbg \"none.png\",1\nend\n");
+    RunResult faulty = runTavrel(dir, "--check game", "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER DISPLAY= ");
+    EXPECT_EQ(faulty.status, 1) << faulty.err;
+    EXPECT_NE(faulty.out.find("game/0.utf:4: error: unknown command [bogus]\n"
+                              "game/0.utf:5: error: picture \"none.png\" not found\n"
+                              "check: 2 errors, 0 warnings in 1 script file\n"),
+              std::string::npos)
+        << faulty.out;
+
+    dir.write("game/0.utf", "*define\ngame\n*start\nend\n");
+    RunResult clean = runTavrel(dir, "--check game");
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_NE(clean.out.find("check: 0 errors, 0 warnings in 1 script file\n"), std::string::npos) << clean.out;
+}
+
 }  // namespace

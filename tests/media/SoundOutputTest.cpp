@@ -109,8 +109,11 @@ TEST(SoundOutput, DemoIsHeard)
     size_t loud_blocks = 0;
     for (const SoundRun& run : runs) loud_blocks += run.blocks;
     // Music from the first statements on (start-up, fonts included, may
-    // take a while on a busy machine): most of the recording is sound.
-    EXPECT_GT(loud_blocks * 2, played.block_peaks.size());
+    // take a while on a busy machine): most of the recording from there is
+    // sound. Unattended play shows the whole demo in well under a second,
+    // so start-up is a large and varying share of the recording; it is
+    // left out.
+    EXPECT_GT(loud_blocks * 2, played.block_peaks.size() - runs.front().first_block);
     EXPECT_LT(runs.front().first_block, 300u);
 }
 

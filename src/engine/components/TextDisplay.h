@@ -45,6 +45,21 @@ struct TextDisplay {
     // Where the text layer holds glyphs since it was last cleared (screen
     // pixels): text that ran past its window must go with the page too.
     Rect inked_area;
+    // What last_glyph was rendered from, within one character: one with a
+    // shadow draws the same bitmap twice, and renders it once.
+    struct GlyphKey {
+        const Font* font = nullptr;
+        uint16_t code = 0;
+        int size = 0;
+        float x_fraction = 0;
+        GlyphRendering rendering;
+
+        bool operator==(const GlyphKey& o) const
+        {
+            return font == o.font && code == o.code && size == o.size && x_fraction == o.x_fraction &&
+                   rendering == o.rendering;
+        }
+    } last_glyph_key;
 
     // The text display's part of the engine reset. The speed percentage is
     // fixed at construction, the save switch belongs to the save commands,
@@ -60,6 +75,7 @@ struct TextDisplay {
         fresh.saveon_flag = saveon_flag;
         fresh.last_glyph = std::move(last_glyph);
         fresh.window_defs = std::move(window_defs);
+        fresh.last_glyph_key = last_glyph_key;
         *this = std::move(fresh);
         // The default style of k_fontstyle is the type's own global: a
         // fresh game starts upright again before the window takes it.

@@ -25,6 +25,7 @@ struct WaitsAndModes {
     int btnwait_time = 0;          // duration of the last completed button wait
     bool skip_to_wait = false;     // a skip ended at a wait: bring the screen up to date
     int display_mode = 0;          // how the text display draws the current line (for the trace)
+    bool resume_queued = false;    // a long run handed the loop its turn; its timer event is queued
 
     // Skipping: skip mode, page-at-once or a Ctrl key held.
     bool isSkipping() const { return skip_mode || page_skip_mode || ctrl_keys != 0; }
