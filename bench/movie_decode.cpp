@@ -1,10 +1,11 @@
 // Playing generated movies as fast as one core allows: demux, decode,
 // scale and convert every picture to the 640x480 screen on the worker,
 // resample the sound for a 44.1 kHz stereo device, and compose each
-// picture into a screen buffer on the main thread, with no picture
-// dropped. The whole process is held to one CPU. "x_realtime" is seconds
+// picture with a subtitle line above it into the screen on the main thread
+// (as the engine does), with no picture dropped. The whole process is held to one CPU. "x_realtime" is seconds
 // of movie played per second of wall time.
 #include "MovieGenerator.h"
+#include "engine/MovieScreen.h"
 #include "movie/MoviePlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +74,20 @@ MovieRecipe textured(const char* container, const char* video, const char* audio
     return r;
 }
 
+// A subtitle line as the engine shows one: a 480x40 text record near the
+// bottom, blended at the opacity of a definition's alpha.
+std::vector<std::unique_ptr<AnimationInfo>> subtitleLine()
+{
+    std::vector<std::unique_ptr<AnimationInfo>> overlays;
+    auto line = std::make_unique<AnimationInfo>();
+    line->allocImage(480, 40);
+    line->fill(0xFF, 0xE8, 0xB0, 0xC0);
+    line->pos = Rect{80, 400, 480, 40};
+    line->trans = 200;
+    overlays.push_back(std::move(line));
+    return overlays;
+}
+
 void holdToOneCpu()
 {
     cpu_set_t one;
@@ -90,7 +104,8 @@ void playWholeMovie(benchmark::State& state, const std::string& name, const Movi
         return;
     }
     holdToOneCpu();
-    std::vector<uint32_t> screen(size_t(SCREEN_W) * SCREEN_H);
+    std::unique_ptr<ImageBuffer> screen = ImageBuffer::create(SCREEN_W, SCREEN_H);
+    const std::vector<std::unique_ptr<AnimationInfo>> overlays = subtitleLine();
     std::vector<int16_t> sound(1024 * 2);
     uint64_t pictures = 0;
     uint64_t dropped = 0;
@@ -116,10 +131,10 @@ void playWholeMovie(benchmark::State& state, const std::string& name, const Movi
             player->fill(reinterpret_cast<uint8_t*>(sound.data()), int(sound.size() * 2));
             *now += 1024 * 1000000 / 44100;
             while (const movie::MovieFrame* frame = player->frameDue()) {
-                std::memcpy(screen.data(), frame->pixels.data(), screen.size() * 4);
+                composeMovieScreen(frame, overlays, screen->view());
                 ++pictures;
             }
-            benchmark::DoNotOptimize(screen.data());
+            benchmark::DoNotOptimize(screen->pixels());
         }
         dropped += player->framesDropped();
     }

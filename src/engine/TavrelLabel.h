@@ -7,6 +7,7 @@
 #include "engine/components/InputState.h"
 #include "engine/components/LineEntry.h"
 #include "engine/components/LocaleStrings.h"
+#include "engine/components/MoviePlayback.h"
 #include "engine/components/PictureLayers.h"
 #include "engine/components/ScreenCapture.h"
 #include "engine/components/TextDisplay.h"
@@ -80,6 +81,7 @@ extern std::atomic<int> timer_id;
 //   the answers of unattended play at buttons and choices
 //                                                  -> autoplay_choices (AutoplayChoices)
 //   screen_surface, screenshot_surface             -> screen_capture (ScreenCapture)
+//   the movie that plays, its subtitles and overlays -> movie      (MoviePlayback)
 //   screen_width, screen_height, window_title, the media handles and the
 //   volumes                                        -> here
 class TavrelLabel : public ScriptParser {
@@ -703,6 +705,37 @@ public:
     int saveonCommand(const CBString& word);
     int savetimeCommand(const CBString& word);
     // ---- end of saved games ----
+    // ---- Movies (TavrelLabel_movie.cpp): `mpegplay` plays one over the
+    // game. The statement runs again on each pass of the engine timer
+    // until the movie is over; the event loop hands the player's input to
+    // movieEvent meanwhile. State in `movie` (MoviePlayback). ----
+    int aviCommand(const CBString& word);
+    int mpegplayCommand(const CBString& word);
+    // A subtitle file's definitions and events; its bad lines are reported
+    // in file order, a malformed colour stops the game. A missing file
+    // has none.
+    SubtitleDefs readSubtitleFile(const CBString& name);
+    // Finds, opens and starts the movie; false (after its one line) when it
+    // cannot be played.
+    bool startMovie(const CBString& name, bool click_to_skip, SubtitleDefs subtitles);
+    // One pass: the picture and one subtitle event that are due, then the
+    // next pass armed. RESULT_CONTINUE once the movie is over.
+    int stepMovie();
+    // Ends the movie; after a quit request ends the program as `end` does.
+    int finishMovie();
+    // Stops the player, unhooks its sound, forgets the overlays; harmless
+    // when no movie plays.
+    void stopMovie();
+    // True when the event was the movie's: input while it plays, and the
+    // release of the press that skipped it.
+    bool movieEvent(const media::MediaEvent& event);
+    // Applies the next subtitle event when its whole second has come;
+    // true when what is shown changed.
+    bool applyDueSubtitle();
+    // Composes the movie's screen and presents it.
+    void presentMovie();
+    MoviePlayback movie;
+    // ---- end of movies ----
 
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }

@@ -174,6 +174,8 @@ int TavrelLabel::eventLoop()
                        event.kind == media::MediaEvent::MOUSE_BUTTON_UP))
             window->toLogical(event.x, event.y);
 
+        // A movie takes the player's input while it plays.
+        if (movieEvent(event)) continue;
         // The entry box of `input` takes the keys while it is open.
         if (lineEntryEvent(event)) continue;
 

@@ -44,6 +44,8 @@ media::ImagePixels iconOfSize(const media::ImagePixels& image)
 TavrelLabel::~TavrelLabel()
 {
     removeTimer();
+    // A movie's sound hook and decoder go before the mixer and the device.
+    stopMovie();
     // The face table outlives the engine; it must not call back into it.
     Fonts.reader = nullptr;
     Fonts.paths = nullptr;

@@ -105,6 +105,7 @@ void SoundMixer::channelFinished(int channel)
 
 SoundMixer::~SoundMixer()
 {
+    hookMusic(nullptr, nullptr);
     stopMusic();
     for (int channel = 0; channel < CHANNELS; ++channel) freeChannel(channel);
 }
@@ -229,6 +230,15 @@ bool SoundMixer::musicPlaying() const { return music_ && Mix_PlayingMusic() != 0
 void SoundMixer::setMusicVolume(int mixer_volume) { Mix_VolumeMusic(mixer_volume); }
 
 bool SoundMixer::isCurrentMusic(uint32_t tag) const { return music_ && tag != 0 && tag == music_tag_; }
+
+void SoundMixer::hookMusic(MusicHook hook, void* user)
+{
+    if (!hook && !hooked_) return;
+    // The mixer swaps the hook under the audio lock, so the old one has
+    // returned by the time this does.
+    Mix_HookMusic(hook, user);
+    hooked_ = hook != nullptr;
+}
 
 CBString setupSoundFont()
 {

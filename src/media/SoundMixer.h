@@ -65,6 +65,16 @@ public:
     // True when a STREAM_END_EVENT with `tag` belongs to the current piece.
     bool isCurrentMusic(uint32_t tag) const;
 
+    // ---- The music hook: a movie's sound ----
+    // While hooked, `hook(user, buffer, bytes)` runs on the audio thread for
+    // every output buffer (device format, holding silence) in place of the
+    // music; the channels are mixed on top. Stop the music first. Null
+    // unhooks; once unhooking returns, the hook no longer runs, so `user`
+    // may be destroyed.
+    using MusicHook = void (*)(void* user, uint8_t* stream, int bytes);
+    void hookMusic(MusicHook hook, void* user);
+    bool musicHooked() const { return hooked_; }
+
     // The channel-finished callback that the audio device registers.
     static void channelFinished(int channel);
 
@@ -73,6 +83,7 @@ private:
     void* music_ = nullptr;        // Mix_Music*
     std::shared_ptr<const Bytes> music_bytes_;
     uint32_t music_tag_ = 0;
+    bool hooked_ = false;
 };
 
 // Chooses the sound font for MIDI: SDL_SOUNDFONTS when it names an

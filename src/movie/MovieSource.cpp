@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "archive/DirectReader.h"
+#include "archive/GameFiles.h"
 #include "platform/FileSystem.h"
 
 namespace movie {
@@ -98,6 +99,12 @@ MovieSource MovieSource::fromBytes(std::vector<uint8_t> bytes, const CBString& n
 MovieSource findMovie(BaseReader& reader, const CBString& name, CBString& error)
 {
     error.clear();
+    const CBString missing = " *** can't find file [" + name + "] ***";
+    // A game file never lies outside the game's folders.
+    if (!staysInsideGameFolders(name)) {
+        error = missing;
+        return MovieSource::fromFile(nullptr, name);
+    }
     // Every reader is a DirectReader underneath: its loose-file lookup gives
     // an open file that can be streamed. A name registered as compressed
     // goes through the reader, which decodes it.
@@ -111,7 +118,7 @@ MovieSource findMovie(BaseReader& reader, const CBString& name, CBString& error)
     }
     const size_t length = reader.getFileLength(name);
     if (length == 0) {
-        error = " *** can't find file [" + name + "] ***";
+        error = missing;
         return MovieSource::fromFile(nullptr, name);
     }
     std::vector<uint8_t> bytes(length);

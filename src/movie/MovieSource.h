@@ -53,8 +53,8 @@ private:
 // The movie `name` found as every game file is: a loose file in the search
 // directories wins and is streamed from disk; otherwise the member is read
 // whole through the reader, bounded by the length the reader gives for it.
-// A missing file gives an empty source and error = the one line to print
-// (without its line feed).
+// A missing file, or a name that leads outside the game's folders, gives an
+// empty source and error = the one line to print (without its line feed).
 MovieSource findMovie(BaseReader& reader, const CBString& name, CBString& error);
 
 }  // namespace movie

@@ -39,6 +39,7 @@ TEST(ProgramRun, DemoGamePlaysToItsEndHeadless)
     EXPECT_EQ(result.err.find("Couldn't"), std::string::npos) << result.err;
     // Every picture of the scene is found, and every command is known.
     EXPECT_EQ(result.err.find("can't find file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("can't play movie"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Warning"), std::string::npos) << result.err;
     // Every click and page wait of the scene was reached and answered.
     EXPECT_NE(result.out.find("autoplay: "), std::string::npos) << result.out;
