@@ -2,6 +2,8 @@
 
 #include "interp/ScriptParser.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -161,9 +163,12 @@ int ScriptParser::ifCommand(const CBString& word)
 
 int ScriptParser::skipCommand(const CBString&)
 {
-    int line = interp.current_label_info.start_line + interp.current_line;
+    // In 64 bits: a count near the int limit must not wrap round to the
+    // start of the script. A line past the end is the end, as for any large
+    // count; one before the start is the start.
+    int64_t line = int64_t(interp.current_label_info.start_line) + interp.current_line;
     line += script_h.readIntValue();
-    positionAt(script_h.getAddressByLine(line));
+    positionAt(script_h.getAddressByLine(int(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX))));
     return RESULT_CONTINUE;
 }
 

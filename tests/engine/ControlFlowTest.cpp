@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"TablegotoOneBased", "for %1 = 0 to 3\ngosub *pick\nnext\nend\n*pick\ntablegoto1 %1, *a, *b\nsay \"none\"\nreturn\n*a\nsay \"a\"\nreturn\n*b\nsay \"b\"\nreturn\n",
                  {"\"none\"", "\"a\"", "\"b\"", "\"none\""}},
         FlowCase{"SkipForwardAndBack", "skip 2\nsay \"skipped\"\nsay \"landed\"\nend\n", {"\"landed\""}},
+        // Counts near the int limit land past the end, as any large count
+        // does, instead of wrapping round to the start for ever.
+        FlowCase{"SkipPastTheEndEndsTheScript", "say \"a\"\nskip 2147483647\nsay \"b\"\n", {"\"a\""}},
+        FlowCase{"SkipFromALaterLabelPastTheEnd", "goto *far\n*far\nsay \"far\"\nskip 2147483646\nsay \"b\"\n",
+                 {"\"far\""}},
         FlowCase{"JumpfAndJumpb",
                  "for %1 = 1 to 2\n~\nsay %1\nif %1 == 1 jumpf\nsay \"not after jumpf\"\n~\nnext\nend\n",
                  {"\"1\"", "\"2\"", "\"not after jumpf\""}},
