@@ -65,7 +65,7 @@ int ScriptParser::forCommand(const CBString&)
     int value = loop.loop_var.as_int();
     interp.break_flag = (loop.step > 0 && loop.to < value) || (loop.step < 0 && value < loop.to);
     loop.return_address = script_h.getNext();
-    interp.nest_infos.push_back(loop);
+    pushNest(loop);
     return RESULT_CONTINUE;
 }
 

@@ -181,4 +181,64 @@ TEST(Program, AMissingSoundCardIsOneMessageNotTheSoundLibrarysOwn)
     EXPECT_EQ(err, dummy.err);
 }
 
+// The address sanitizer reserves terabytes of address space, so a cap on
+// it cannot hold there; the limits are still checked, only without the cap.
+#ifdef __SANITIZE_ADDRESS__
+const char* const ADDRESS_SPACE_CAP = "";
+#else
+// Far above what the limits let a script take, far below what an unlimited
+// script would: a run that ate memory would end in "out of memory" instead
+// of the limit's own message.
+const char* const ADDRESS_SPACE_CAP = "ulimit -v 2000000 && ";
+#endif
+
+// Scripts that pass a limit of what a script may hold stop at once with a
+// script error that names the limit, and the failure status.
+struct ScriptLimitCase {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class ScriptLimit : public ::testing::TestWithParam<ScriptLimitCase> {};
+
+TEST_P(ScriptLimit, StopsWithTheLimitNamed)
+{
+    TempDir dir;
+    dir.write("game/0.utf", GetParam().script);
+    RunResult result = runTavrel(dir, "--headless game", ADDRESS_SPACE_CAP);
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ScriptLimit,
+    ::testing::Values(
+        ScriptLimitCase{"GosubRecursion", "*define\ngame\n*start\n*again\ngosub *again\n",
+                        "Error at line 5: call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"UserSubroutineRecursion", "*define\ndefsub again\ngame\n*start\nagain\n*again\nagain\n",
+                        "call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"ForLoopsLeftByGoto", "*define\ngame\n*start\n*again\nfor %0 = 1 to 2\ngoto *again\n",
+                        "call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"StringDoubledForEver", "*define\ngame\n*start\nmov $0,\"ab\"\n*again\nadd $0,$0\ngoto *again\n",
+                        "Script error (line 6): string passes the limit of 16777216 bytes\n"},
+        ScriptLimitCase{"ArraySizeThatWrapsRound", "*define\ndim ?0[2147483647]\ngame\n*start\nend\n",
+                        "Script error (line 2): dim: array ?0 is too large\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef __SANITIZE_ADDRESS__
+TEST(Program, AnAllocationThatFailsIsAScriptErrorNotAnAbort)
+{
+    // Four arrays within every limit, in an address space too small for
+    // them: the allocation fails inside a statement.
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ndim ?0[16000000]\ndim ?1[16000000]\ndim ?2[16000000]\ndim ?3[16000000]\n"
+                            "game\n*start\nend\n");
+    RunResult result = runTavrel(dir, "--headless game", "ulimit -v 200000 && ");
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_NE(result.err.find(": out of memory\n(*define line "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+}
+#endif
+
 }  // namespace
