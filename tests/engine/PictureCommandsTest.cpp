@@ -94,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                          320, 240, 128, 200, 200, 45}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PictureMemory, SpritesPastTheLimitStopTheScriptWithTheLimitNamed)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    int64_t limit = 0;
+    // Room for two more pictures of 100x100 (40000 bytes each), not three.
+    runner.afterStart([&limit](TavrelLabel& engine) {
+        limit = ImageBuffer::liveBytes() + 100000;
+        engine.script_h.limits.picture_bytes = limit;
+    });
+    const std::string square = "\":c;>100,100,#ff0000\"";
+    ScriptRun run = runner.run(game("lsp 1," + square + ",0,0\nlsp 2," + square + ",0,0\nsay \"two\"\nlsp 3," +
+                                    square + ",0,0\nsay \"three\""));
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.lines(), (std::vector<std::string>{"\"two\""}));
+    EXPECT_NE(run.err.find(formatString("picture [>100,100,#ff0000] passes the limit of %lld bytes in all pictures",
+                                        static_cast<long long>(limit))),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(SpriteCommands, VisibilityRangesAndCells)
 {
     ScriptRunner runner;
