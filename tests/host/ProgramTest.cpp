@@ -1,6 +1,7 @@
 // The tavrel executable as a player starts it: exit statuses and the
 // messages on its standard streams.
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,21 @@ TEST(Program, AMissingSoundCardIsOneMessageNotTheSoundLibrarysOwn)
     const size_t message = err.find("Couldn't open audio device!\n  reason: [");
     if (message != std::string::npos) err.erase(message, err.find("].\n", message) + 3 - message);
     EXPECT_EQ(err, dummy.err);
+}
+
+TEST(Program, FifosNamedLikeGameFilesNeverHoldTheGame)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\nsar\ngame\n*start\ngetreg $0,\"a\",\"b\"\nlsp 1,\"pic.png\",0,0\n"
+                            "say \"done\"\nend\n");
+    for (const char* name : {"arc.sar", "arc.qpk", "registry.txt", "pic.png", "default.ttf"})
+        makeFifo(dir.file(std::string("game/") + name));
+    // A game that waited in open() would be ended by the timeout (124).
+    RunResult result = runTavrel(dir, "--headless game", "timeout 60 env ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"done\"\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(" *** can't load file [pic.png]: not a regular file ***\n"), std::string::npos)
+        << result.err;
 }
 
 // The address sanitizer reserves terabytes of address space, so a cap on
