@@ -94,6 +94,7 @@ TEST_P(SaveFolder, IsMadeWhereItBelongsOrTheStartStops)
     if (c.config) dir.write("tvl.cfg", c.config);
     if (c.data_home_is_file) dir.write("xdg", "a file, not a folder");
     dir.makeDir("mine");  // "--save" names a folder that exists
+    dir.write("plain", "a file, not a folder");
     RunResult result = runTavrel(dir, c.arguments);
     EXPECT_EQ(result.status, c.status) << result.err;
     if (c.message) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -111,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFolderCase{"EmptySaveInConfig", "game", "save=\n", false, 255, "ERROR: the save folder path is empty\n",
                        nullptr},
         SaveFolderCase{"ExplicitSaveFolder", "--save mine game", nullptr, false, 0, nullptr, "mine"},
+        SaveFolderCase{"MissingSaveFolderIsMade", "--save new/deeper game", nullptr, false, 0, nullptr, "new/deeper"},
+        SaveFolderCase{"MissingSaveFolderFromConfig", "game", "save=from-config\n", false, 0, nullptr, "from-config"},
+        SaveFolderCase{"SaveFolderThatIsAFileIsReported", "--save plain game", nullptr, false, 255,
+                       "ERROR: can't create the save folder plain/: ", nullptr},
+        SaveFolderCase{"SaveFolderBelowAFileIsReported", "--save plain/sub game", nullptr, false, 255,
+                       "ERROR: can't create the save folder plain/sub/: Not a directory\n", nullptr},
         SaveFolderCase{"UncreatableFolderIsReported", "game", nullptr, true, 255,
                        "ERROR: can't create the save folder ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
