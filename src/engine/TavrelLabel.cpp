@@ -11,8 +11,10 @@
 #include "script/GameId.h"
 #include "script/ScriptEncoding.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 TavrelLabel::TavrelLabel()
 {
@@ -104,6 +106,17 @@ void TavrelLabel::setupSavePath()
                                          [](const char* p) { return script_text::charSize(p); }, &error);
         if (!error.empty()) {
             std::fprintf(stderr, "ERROR: can't create the save folder %s\n", error.c_str());
+            exitProgram(-1);
+        }
+    } else {
+        // A "--save" folder that does not exist yet is made like the default
+        // one; one that cannot be made stops the start, where every save,
+        // setting and read-state would otherwise be lost without a word.
+        errno = 0;
+        if (!platform::makeDirectories(options.save_path)) {
+            const int reason = errno;
+            std::fprintf(stderr, "ERROR: can't create the save folder %s: %s\n", options.save_path.c_str(),
+                         reason ? std::strerror(reason) : "not a folder");
             exitProgram(-1);
         }
     }

@@ -97,6 +97,9 @@ public:
     void executeLabel();
     // Dispatches a statement that the base table did not claim.
     int parseLine();
+    // One statement through both tables; an allocation that fails in it is
+    // a script error, not an abort.
+    int runStatement();
     // Orderly shutdown: writes what persists between runs.
     void quit();
     // The engine's own defaults (part of definereset).

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -86,8 +88,7 @@ void TavrelLabel::executeLabel()
             bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
             if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
             input.rerun_statement = nullptr;
-            int result = ScriptParser::parseLine();
-            if (result == RESULT_NO_MATCH) result = parseLine();
+            int result = runStatement();
             // A text line takes one pass per character and a waiting command
             // runs again: the next pass at the same place goes on with it.
             if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
@@ -120,6 +121,19 @@ void TavrelLabel::executeLabel()
         interp.current_line = script_h.getLineByAddress(next.start_address, false);
         script_h.setCurrent(next.start_address);
         readToken();
+    }
+}
+
+int TavrelLabel::runStatement()
+{
+    try {
+        int result = ScriptParser::parseLine();
+        return result == RESULT_NO_MATCH ? parseLine() : result;
+    } catch (const std::bad_alloc&) {
+        errorAndExit("out of memory");
+    } catch (const std::length_error&) {
+        // What a container throws for a size it can never hold.
+        errorAndExit("out of memory");
     }
 }
 

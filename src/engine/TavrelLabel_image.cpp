@@ -43,6 +43,21 @@ private:
     ScriptHandler& store_;
 };
 
+// Every picture held at once counts against one limit, checked with the
+// size a header or rectangle claims before any memory is taken for it, so
+// a script that fills sprite after sprite with large pictures stops with a
+// script error instead of taking all memory. Sizes beyond what one picture
+// may be are left to the decoder, which refuses them with its own message.
+void checkPictureRoom(const TavrelLabel& engine, const CBString& name, int width_px, int height_px)
+{
+    if (!isAllowedImageSize(width_px, height_px)) return;
+    const int64_t limit = engine.script_h.limits.picture_bytes;
+    const int64_t wanted = int64_t(width_px) * height_px * int64_t(sizeof(uint32_t));
+    if (ImageBuffer::liveBytes() + wanted <= limit) return;
+    engine.errorAndExit(formatString("picture [%s] passes the limit of %lld bytes in all pictures", name.c_str(),
+                                     static_cast<long long>(limit)));
+}
+
 }  // namespace
 
 void TavrelLabel::parseTaggedString(AnimationInfo* anim, bool force_copy)
@@ -94,6 +109,7 @@ media::DecodedPicture TavrelLabel::loadImage(const CBString& name, bool* has_alp
             errorAndExit(formatString("readColour: not a #RRGGBB colour in [%s]", name.c_str()));
         }
         if (parse.status != RectangleParse::OK) return picture;
+        checkPictureRoom(*this, name, parse.spec.width, parse.spec.height);
         std::unique_ptr<ImageBuffer> image = createRectangleImage(parse.spec);
         if (!image) return picture;
         picture.width = image->width();
@@ -130,6 +146,9 @@ media::DecodedPicture TavrelLabel::createSurfaceFromFile(const CBString& name, i
     const std::vector<unsigned char>& bytes = file.bytes;
     const size_t got = bytes.size();
 
+    int claimed_w = 0, claimed_h = 0;
+    if (media::readPictureSize(bytes.data(), got, claimed_w, claimed_h))
+        checkPictureRoom(*this, name, claimed_w, claimed_h);
     CBString error;
     if (media::decodePicture(bytes.data(), got, false, picture, error)) return picture;
     if (extensionIsJpg(name)) {

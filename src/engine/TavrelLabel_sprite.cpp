@@ -33,6 +33,14 @@ int clampOpacity(int trans)
     return std::clamp(trans, 0, 256);
 }
 
+// A relative move adds in 64 bits and holds the sum to what an absolute
+// value can be (any int; opacity is held to 0..256 afterwards), so a large
+// change never wraps round to the other end of the range.
+int addHeld(int value, int change)
+{
+    return int(std::clamp<int64_t>(int64_t(value) + change, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 std::vector<AnimationInfo>& TavrelLabel::spriteSet(bool second)
@@ -195,7 +203,7 @@ int TavrelLabel::mspCommand(const CBString& word)
         sprite = checkedSprite(word, second, number);
         if (sprite == nullptr) return RESULT_CONTINUE;
         markSpriteDirty(*sprite, second);
-        sprite->trans = clampOpacity(absolute ? first_value : sprite->trans + first_value);
+        sprite->trans = clampOpacity(absolute ? first_value : addHeld(sprite->trans, first_value));
         markSpriteDirty(*sprite, second);
         return RESULT_CONTINUE;
     }
@@ -218,14 +226,14 @@ int TavrelLabel::mspCommand(const CBString& word)
         sprite->pos.y = y;
         if (has_alpha) sprite->trans = alpha;
     } else {
-        sprite->pos.x += x;
-        sprite->pos.y += y;
-        sprite->trans += alpha;
+        sprite->pos.x = addHeld(sprite->pos.x, x);
+        sprite->pos.y = addHeld(sprite->pos.y, y);
+        sprite->trans = addHeld(sprite->trans, alpha);
     }
     if (second) {
-        sprite->scale_x = absolute ? scale_x : sprite->scale_x + scale_x;
-        sprite->scale_y = absolute ? scale_y : sprite->scale_y + scale_y;
-        sprite->rot = absolute ? rotation : sprite->rot + rotation;
+        sprite->scale_x = absolute ? scale_x : addHeld(sprite->scale_x, scale_x);
+        sprite->scale_y = absolute ? scale_y : addHeld(sprite->scale_y, scale_y);
+        sprite->rot = absolute ? rotation : addHeld(sprite->rot, rotation);
         sprite->calcAffineMatrix();
     }
     sprite->trans = clampOpacity(sprite->trans);

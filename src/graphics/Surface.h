@@ -91,6 +91,14 @@ public:
     uint32_t& at(int x, int y) { return pixels_[std::size_t(y) * width_px_ + x]; }
     uint32_t at(int x, int y) const { return pixels_[std::size_t(y) * width_px_ + x]; }
 
+    // The pixel bytes of every ImageBuffer alive in the process: what the
+    // limit of picture memory is measured against. Any thread.
+    static int64_t liveBytes();
+
+    ImageBuffer(const ImageBuffer& other);
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+    ~ImageBuffer();
+
 private:
     ImageBuffer(int width_px, int height_px);
 

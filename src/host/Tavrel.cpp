@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -64,5 +66,15 @@ int tavrelMain(int argc, char** argv)
     } catch (const ProgramExit& exit) {
         std::fflush(stdout);
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        // Outside a statement (start-up, input, drawing): still a message
+        // and the failure status, never an abort.
+        std::fflush(stdout);
+        std::fputs("ERROR: out of memory\n", stderr);
+        return -1;
+    } catch (const std::length_error&) {
+        std::fflush(stdout);
+        std::fputs("ERROR: out of memory\n", stderr);
+        return -1;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "interp/ScriptParser.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -63,7 +65,7 @@ int ScriptParser::forCommand(const CBString&)
     int value = loop.loop_var.as_int();
     interp.break_flag = (loop.step > 0 && loop.to < value) || (loop.step < 0 && value < loop.to);
     loop.return_address = script_h.getNext();
-    interp.nest_infos.push_back(loop);
+    pushNest(loop);
     return RESULT_CONTINUE;
 }
 
@@ -161,9 +163,12 @@ int ScriptParser::ifCommand(const CBString& word)
 
 int ScriptParser::skipCommand(const CBString&)
 {
-    int line = interp.current_label_info.start_line + interp.current_line;
+    // In 64 bits: a count near the int limit must not wrap round to the
+    // start of the script. A line past the end is the end, as for any large
+    // count; one before the start is the start.
+    int64_t line = int64_t(interp.current_label_info.start_line) + interp.current_line;
     line += script_h.readIntValue();
-    positionAt(script_h.getAddressByLine(line));
+    positionAt(script_h.getAddressByLine(int(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX))));
     return RESULT_CONTINUE;
 }
 

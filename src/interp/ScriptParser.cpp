@@ -158,8 +158,16 @@ void ScriptParser::gosubReal(const CBString& label, const char* return_address)
     NestInfo call(script_h);
     call.nest_mode = NestInfo::LABEL;
     call.return_address = return_address;
-    interp.nest_infos.push_back(call);
+    pushNest(call);
     setCurrentLabel(label);
+}
+
+void ScriptParser::pushNest(const NestInfo& entry)
+{
+    const size_t limit = script_h.limits.call_depth;
+    if (interp.nest_infos.size() >= limit)
+        errorAndExit(formatString("call stack passes the limit of %zu nested calls and for loops", limit));
+    interp.nest_infos.push_back(entry);
 }
 
 void ScriptParser::gosubDoTextgosub()
@@ -183,7 +191,7 @@ void ScriptParser::callTextSubroutine(const CBString& label)
     call.nest_mode = NestInfo::TEXT_SUBROUTINE;
     call.return_address = script_h.getCurrent();
     call.to = interp.string_buffer_offset;
-    interp.nest_infos.push_back(call);
+    pushNest(call);
     setCurrentLabel(label);
 }
 

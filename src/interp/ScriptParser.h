@@ -117,6 +117,9 @@ public:
     void positionAt(const char* address);
     int getSystemCallNo(const CBString& name) const;
     void gosubReal(const CBString& label, const char* return_address);
+    // Every call and loop entry goes on the call stack here; past the call
+    // depth limit the script stops with an error naming it.
+    void pushNest(const NestInfo& entry);
     void gosubDoTextgosub();
     void gosubDoPretextgosub();
     // Restores every interpreter setting to its default (part of definereset).

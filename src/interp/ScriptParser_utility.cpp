@@ -150,7 +150,15 @@ int ScriptParser::getretCommand(const CBString&)
 // shell; failures are silent, as the script has no way to react to them.
 int ScriptParser::shellCommand(const CBString&)
 {
-    platform::openWithDesktop(script_h.readStrValue());
+    const CBString document = script_h.readStrValue();
+    // A headless run has no desktop to open anything on (a server, a test
+    // machine): it says what would have been opened instead.
+    if (options.headless_flag) {
+        std::printf("shell: would open %s\n", document.c_str());
+        std::fflush(stdout);
+        return RESULT_CONTINUE;
+    }
+    platform::openWithDesktop(document);
     return RESULT_CONTINUE;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -47,6 +48,32 @@ bool bmpSize(const unsigned char* data, size_t size, int& w, int& h)
     w = width == INT32_MIN ? INT32_MAX : (width < 0 ? -width : width);
     h = height == INT32_MIN ? INT32_MAX : (height < 0 ? -height : height);
     return true;
+}
+
+// Whether a BMP's bytes can hold what its header claims. An uncompressed BMP
+// stores every row in full, so a file of a few bytes that claims thousands
+// of rows is refused here instead of having the decoder clear a surface of
+// that size before it finds the data missing. Compressed kinds (RLE, and
+// JPEG or PNG inside a BMP) may be far smaller than their pixels; only
+// their header must be complete.
+bool bmpDataFits(const unsigned char* data, size_t size)
+{
+    int w = 0, h = 0;
+    if (!bmpSize(data, size, w, h)) return false;
+    const uint32_t header = readLittleEndian(data + 14, 4);
+    uint32_t bits = 0, compression = 0;
+    if (header == 12) {
+        bits = readLittleEndian(data + 24, 2);
+    } else {
+        if (header < 16 || size < 14 + size_t(std::min<uint32_t>(header, 40))) return false;
+        bits = readLittleEndian(data + 28, 2);
+        if (header >= 20) compression = readLittleEndian(data + 30, 4);
+    }
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;  // RGB, bit fields
+    if (!uncompressed || bits == 0 || bits > 32) return true;
+    const uint64_t row_bytes = (uint64_t(w) * bits + 31) / 32 * 4;
+    const uint64_t after_header = size - 14 - std::min<uint64_t>(header, size - 14);
+    return row_bytes * uint64_t(h) <= after_header;
 }
 
 bool jpegSize(const unsigned char* data, size_t size, int& w, int& h)
@@ -195,6 +222,10 @@ bool decodePicture(const unsigned char* data, size_t size, bool force_jpeg, Deco
     }
     if (!force_jpeg && pngSize(data, size, claimed_w, claimed_h) && !pngChunksIntact(data, size)) {
         error = "truncated or corrupt PNG data";
+        return false;
+    }
+    if (!force_jpeg && checkedFormat(data, size, false) == PictureFormat::Bmp && !bmpDataFits(data, size)) {
+        error = "truncated BMP data";
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));

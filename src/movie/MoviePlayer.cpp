@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "movie/AudioMix.h"
@@ -138,10 +140,18 @@ void MoviePlayer::Impl::run()
             worker_resting = false;
             if (stopping || work == Work::FINISH) break;
         }
-        switch (work) {
-        case Work::DECODE_AUDIO: decoder->decodeAudio(*this); break;
-        case Work::DECODE_VIDEO: decoder->decodeVideo(*this); break;
-        default: decoder->readPacket(); break;
+        try {
+            switch (work) {
+            case Work::DECODE_AUDIO: decoder->decodeAudio(*this); break;
+            case Work::DECODE_VIDEO: decoder->decodeVideo(*this); break;
+            default: decoder->readPacket(); break;
+            }
+        } catch (const std::bad_alloc&) {
+            // An exception must not leave this thread (that would abort the
+            // program): a frame that cannot be had ends the decoding, and
+            // the movie ends as at its last frame.
+            std::fputs(" *** movie: out of memory, playback ends ***\n", stderr);
+            break;
         }
     }
     std::lock_guard<std::mutex> lock(mutex);

@@ -1,9 +1,11 @@
 #include "platform/FileSystem.h"
 
 #include "common/StringUtil.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <pwd.h>
@@ -89,6 +91,10 @@ std::string resolvePath(const std::string& game_path)
 FILE* openFile(const std::string& path, const char* mode)
 {
     std::string resolved = resolvePath(path);
+    // Reading opens regular files only, without waiting: a FIFO under the
+    // name of an archive, a movie or a settings file would otherwise hold
+    // the engine in open() for ever, and a device would stream without end.
+    if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr) return openRegularFile(resolved);
     if (mode[0] == 'r' || exists(resolved)) return std::fopen(resolved.c_str(), mode);
 
     // A new file: resolve its folder, keep the file name as given.

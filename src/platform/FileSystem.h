@@ -18,9 +18,10 @@ constexpr char PATH_SEPARATOR = '/';
 // exists on disk, or the converted path unchanged when nothing matches.
 std::string resolvePath(const std::string& path);
 
-// fopen over resolvePath. For writing, an existing file of another letter
-// case is reused; otherwise the file is created under the given name inside
-// the resolved directory.
+// fopen over resolvePath. Reading ("r", "rb") opens regular files only and
+// never waits: a folder, FIFO or device gives null. For writing, an existing
+// file of another letter case is reused; otherwise the file is created under
+// the given name inside the resolved directory.
 FILE* openFile(const std::string& path, const char* mode);
 
 bool isDirectory(const std::string& path);

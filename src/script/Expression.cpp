@@ -149,19 +149,25 @@ void Expression::mutate(int value, std::optional<int> offset, bool as_array)
 void Expression::mutate(const CBString& value)
 {
     require(ET_STRING, true);
+    owner_->checkStringRoom(value.size(), clampVariableNumber(int_value_));
     owner_->getVariableData(int_value_).str = value;
 }
 
 void Expression::append(const CBString& value)
 {
     require(ET_STRING, true);
-    owner_->getVariableData(int_value_).str += value;
+    CBString& str = owner_->getVariableData(int_value_).str;
+    owner_->checkStringRoom(str.size() + value.size(), clampVariableNumber(int_value_));
+    str += value;
 }
 
 void Expression::append(unsigned short code)
 {
     require(ET_STRING, true);
-    owner_->getVariableData(int_value_).str += script_text::encode(code);
+    CBString& str = owner_->getVariableData(int_value_).str;
+    const CBString encoded = script_text::encode(code);
+    owner_->checkStringRoom(str.size() + encoded.size(), clampVariableNumber(int_value_));
+    str += encoded;
 }
 
 CBString Expression::debug_string() const

@@ -30,9 +30,6 @@ bool isAdditive(int op) { return op == OP_PLUS || op == OP_MINUS; }
 bool isMultiplicative(int op) { return op == OP_MULT || op == OP_DIV || op == OP_MOD; }
 
 constexpr int VAR_INT_CONST = VAR_INT | VAR_CONST;
-// Arrays larger than this are refused: a script must not be able to make
-// the engine allocate without bound.
-constexpr int64_t MAX_ARRAY_ELEMENTS = int64_t(1) << 24;
 
 // The readers call each other for every "(", "%", "?" and "[" they nest
 // into. A script line of a hundred thousand "(" must stop with a script
@@ -261,14 +258,21 @@ void ScriptHandler::declareDim()
     next_script = checkComma(p);
     if (arrays.count(array_no)) return;
 
+    // Sizes and their product in 64 bits: the largest int as a size must
+    // not wrap round to a negative count.
     ArrayVariable array;
     int64_t elements = 1;
     for (int size : sizes) {
-        int stored = size < 0 ? 0 : size + 1;
-        array.dims.push_back(stored);
+        const int64_t stored = size < 0 ? 0 : int64_t(size) + 1;
         elements *= stored;
-        if (elements > MAX_ARRAY_ELEMENTS) errorAndExit(formatString("dim: array ?%d is too large", array_no));
+        if (elements > limits.array_elements) errorAndExit(formatString("dim: array ?%d is too large", array_no));
+        array.dims.push_back(static_cast<int>(stored));
     }
+    int64_t declared = 0;
+    for (const auto& entry : arrays) declared += static_cast<int64_t>(entry.second.data.size());
+    if (declared + elements > limits.total_array_elements)
+        errorAndExit(formatString("dim: array ?%d passes the limit of %lld elements in all arrays", array_no,
+                                  static_cast<long long>(limits.total_array_elements)));
     array.data.assign(static_cast<size_t>(elements), 0);
     arrays.emplace(array_no, std::move(array));
 }
@@ -365,7 +369,9 @@ CBString ScriptHandler::readStr()
         // Only a comma after the last piece says that more arguments follow.
         end_status &= ~END_COMMA;
         ++p;
-        result += parseStr(&p);
+        CBString piece = parseStr(&p);
+        checkStringRoom(result.size() + piece.size());
+        result += piece;
         p = checkComma(p);
         ++string_pieces_read;
     }
@@ -440,7 +446,25 @@ void ScriptHandler::addIntVariable(const char** p)
 void ScriptHandler::addStrVariable(const char** p)
 {
     ++*p;
-    string_buffer += getVariableData(parseInt(p)).str;
+    const CBString& value = getVariableData(parseInt(p)).str;
+    checkStringRoom(string_buffer.size() + value.size());
+    string_buffer += value;
+}
+
+void ScriptHandler::checkStringRoom(size_t new_bytes, int var_no) const
+{
+    if (new_bytes > limits.string_bytes)
+        errorAndExit(formatString("string passes the limit of %zu bytes", limits.string_bytes));
+    // The sum is taken only when a string of more than 4 KiB is written, so
+    // that short strings cost nothing; those can hold at most 16 MiB more
+    // between two sums.
+    constexpr size_t SUMMED_FROM_BYTES = 4096;
+    if (new_bytes <= SUMMED_FROM_BYTES) return;
+    size_t total = new_bytes;
+    for (size_t i = 0; i < variable_data.size(); ++i)
+        if (static_cast<int>(i) != var_no) total += variable_data[i].str.size();
+    if (total > limits.total_string_bytes)
+        errorAndExit(formatString("strings pass the limit of %zu bytes in all", limits.total_string_bytes));
 }
 
 void ScriptHandler::reset()

@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
+#include "common/ResourceLimits.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
 #include "script/ReadLog.h"
@@ -178,6 +179,14 @@ public:
 
     std::map<CBString, int> num_alias;
     std::map<CBString, CBString> str_alias;
+
+    // What a script may make the engine hold; not touched by reset().
+    ResourceLimits limits;
+    // Stops with the string limits' error when a string variable (or a
+    // value being built) would hold `new_bytes`: more than one string may
+    // hold, or more than all of them may hold together. `var_no` is the
+    // variable about to be replaced (its old bytes do not count), or -1.
+    void checkStringRoom(size_t new_bytes, int var_no = -1) const;
 
     // Clears variables, arrays, aliases, logs and tokenizer state.
     void reset();

@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"TablegotoOneBased", "for %1 = 0 to 3\ngosub *pick\nnext\nend\n*pick\ntablegoto1 %1, *a, *b\nsay \"none\"\nreturn\n*a\nsay \"a\"\nreturn\n*b\nsay \"b\"\nreturn\n",
                  {"\"none\"", "\"a\"", "\"b\"", "\"none\""}},
         FlowCase{"SkipForwardAndBack", "skip 2\nsay \"skipped\"\nsay \"landed\"\nend\n", {"\"landed\""}},
+        // Counts near the int limit land past the end, as any large count
+        // does, instead of wrapping round to the start for ever.
+        FlowCase{"SkipPastTheEndEndsTheScript", "say \"a\"\nskip 2147483647\nsay \"b\"\n", {"\"a\""}},
+        FlowCase{"SkipFromALaterLabelPastTheEnd", "goto *far\n*far\nsay \"far\"\nskip 2147483646\nsay \"b\"\n",
+                 {"\"far\""}},
         FlowCase{"JumpfAndJumpb",
                  "for %1 = 1 to 2\n~\nsay %1\nif %1 == 1 jumpf\nsay \"not after jumpf\"\n~\nnext\nend\n",
                  {"\"1\"", "\"2\"", "\"not after jumpf\""}},
@@ -103,6 +108,49 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"TextgosubAfterGame", "textgosub *t\n", "textgosub: not in the define section"},
         FatalCase{"LabellogAfterGame", "labellog\n", "labellog: not in the define section"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every way of growing the call stack stops at the depth limit with an error
+// that names it, instead of growing until memory runs out.
+struct DepthCase {
+    const char* name;
+    std::string define;  // before "game"
+    std::string body;    // after "*start"
+};
+
+class CallDepthLimit : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(CallDepthLimit, StopsTheScriptWithTheLimitNamed)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    runner.afterStart([](TavrelLabel& engine) { engine.script_h.limits.call_depth = 40; });
+    ScriptRun result = runner.run("*define\n" + GetParam().define + "game\n*start\n" + GetParam().body);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_NE(result.err.find("call stack passes the limit of 40 nested calls and for loops\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.engine->interp.nest_infos.size(), 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, CallDepthLimit,
+    ::testing::Values(DepthCase{"GosubRecursion", "", "*again\ngosub *again\n"},
+                      DepthCase{"UserSubroutineRecursion", "defsub again\n", "again\n*again\nagain\n"},
+                      DepthCase{"ForLoopsLeftByGoto", "", "*again\nfor %0 = 1 to 2\ngoto *again\n"},
+                      DepthCase{"LoopsInsideCalls", "", "*again\nfor %0 = 1 to 2\ngosub *again\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CallDepth, NestingUpToTheLimitRunsAndUnwinds)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    runner.afterStart([](TavrelLabel& engine) { engine.script_h.limits.call_depth = 40; });
+    // 38 nested calls, one more from the deepest and a loop in it: exactly
+    // 40 entries.
+    ScriptRun result = runner.run("*define\ngame\n*start\ngosub *down\nsay %0, %1\nend\n"
+                                  "*down\ninc %0\nif %0 < 38 gosub *down\nif %0 == 38 gosub *loop\nreturn\n"
+                                  "*loop\nmov %0, 40\nfor %1 = 1 to 2\nnext\nreturn\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.lines(), Lines{"\"40\", \"3\""}) << result.err;
+}
 
 TEST(Execution, UnknownCommandIsReportedAndScriptGoesOn)
 {

@@ -359,6 +359,48 @@ TEST_F(ImageLoad, HugeDimensionsRefusedBeforeDecoding)
     EXPECT_EQ(load(":c;huge.bmp"), " *** can't load file [huge.bmp]: picture size 60000x60000 is not allowed ***\n");
 }
 
+TEST_F(ImageLoad, BmpShorterThanItsRowsIsRefusedBeforeDecoding)
+{
+    // 1412x24880 claimed by a file of a few dozen bytes: the decoder would
+    // clear 140 MB before it found the rows missing.
+    const std::string tall = makeBmp(1, 1, {0}, 1412, 24880);
+    write("tall.bmp", tall);
+    write("cut.bmp", tall.substr(0, 41));
+    for (const char* name : {"tall.bmp", "cut.bmp"}) {
+        EXPECT_EQ(load(std::string(":c;") + name),
+                  std::string(" *** can't load file [") + name + "]: truncated BMP data ***\n");
+        EXPECT_FALSE(anim_.image_surface);
+    }
+    // Rows padded to four bytes, exactly as long as the file: still loads.
+    write("exact.bmp", makeBmp(5, 3, std::vector<uint32_t>(15, 0x123456)));
+    EXPECT_EQ(load(":c;exact.bmp"), "");
+    EXPECT_EQ(pixels(), std::vector<uint32_t>(15, 0xFF123456));
+}
+
+TEST_F(ImageLoad, PicturePastThePictureMemoryLimitStopsTheScriptBeforeDecoding)
+{
+    write("pic.bmp", makeBmp(100, 100, std::vector<uint32_t>(10000, 0x123456)));
+    // Room for one picture of 40000 bytes, not for two.
+    engine_.script_h.limits.picture_bytes = ImageBuffer::liveBytes() + 60000;
+    EXPECT_EQ(load(":c;pic.bmp"), "");
+    AnimationInfo second;
+    second.image_name = ":c;pic.bmp";
+    testing::internal::CaptureStderr();
+    try {
+        engine_.parseTaggedString(&second);
+        engine_.setupAnimationInfo(&second);
+        ADD_FAILURE() << "the second picture passes the limit";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, -1);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(formatString("picture [pic.bmp] passes the limit of %lld bytes in all pictures",
+                                    static_cast<long long>(engine_.script_h.limits.picture_bytes))),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(second.image_surface);
+}
+
 struct HeaderCase {
     const char* name;
     std::string bytes;

@@ -43,6 +43,77 @@ TEST(SpriteCommands, LoadMoveAndRemove)
     EXPECT_EQ(run.err, "");
 }
 
+// Relative moves add in 64 bits and stop at the ends of the range an
+// absolute value can take, whatever the script adds.
+struct RelativeMoveCase {
+    const char* name;
+    std::string moves;  // applied to sprite 1 of both sets
+    int x, y, trans, scale_x, scale_y, rot;
+};
+
+class RelativeMoves : public ::testing::TestWithParam<RelativeMoveCase> {};
+
+TEST_P(RelativeMoves, HoldToTheAbsoluteRange)
+{
+    const RelativeMoveCase& c = GetParam();
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    ScriptRun run = runner.run(game("lsp 1," + RED_20x10 + ",10,20,128\nlsp2 1," + RED_20x10 +
+                                    ",10,20,100,100,0,128\n" + c.moves));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const bool second = c.moves.find("msp2") != std::string::npos;
+    const AnimationInfo& sprite = second ? run.engine->layers.sprite2_info[1] : run.engine->layers.sprite_info[1];
+    EXPECT_EQ(sprite.pos.x, c.x);
+    EXPECT_EQ(sprite.pos.y, c.y);
+    EXPECT_EQ(sprite.trans, c.trans);
+    if (second) {
+        EXPECT_EQ(sprite.scale_x, c.scale_x);
+        EXPECT_EQ(sprite.scale_y, c.scale_y);
+        EXPECT_EQ(sprite.rot, c.rot);
+    }
+}
+
+constexpr int MAX = INT32_MAX;
+constexpr int MIN = INT32_MIN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RelativeMoves,
+    ::testing::Values(
+        RelativeMoveCase{"PositionPastTheTop", "msp 1,2147483647,2147483647", MAX, MAX, 128, 0, 0, 0},
+        RelativeMoveCase{"PositionPastTheBottom", "msp 1,-2147483647,-2147483647\nmsp 1,-2147483647,-2147483647",
+                         MIN, MIN, 128, 0, 0, 0},
+        RelativeMoveCase{"OpacityAloneUp", "msp 1,2147483647", 10, 20, 256, 0, 0, 0},
+        RelativeMoveCase{"OpacityAloneDown", "msp 1,-2147483647\nmsp 1,-2147483647", 10, 20, 0, 0, 0, 0},
+        RelativeMoveCase{"OpacityWithAMoveUp", "msp 1,0,0,2147483647", 10, 20, 256, 0, 0, 0},
+        RelativeMoveCase{"ScaleAndRotationUp", "msp2 1,1,1,2147483647,2147483647,2147483647,2147483647", 11, 21, 256,
+                         MAX, MAX, MAX},
+        RelativeMoveCase{"ScaleAndRotationDown",
+                         "msp2 1,0,0,-2147483647,-2147483647,-2147483647\nmsp2 1,0,0,-2147483647,-2147483647,-2147483647",
+                         10, 20, 128, MIN, MIN, MIN},
+        RelativeMoveCase{"AbsoluteAfterwardsStillWorks", "msp2 1,0,0,2147483647,2147483647,2147483647\n"
+                                                          "amsp2 1,320,240,200,200,45",
+                         320, 240, 128, 200, 200, 45}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureMemory, SpritesPastTheLimitStopTheScriptWithTheLimitNamed)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    int64_t limit = 0;
+    // Room for two more pictures of 100x100 (40000 bytes each), not three.
+    runner.afterStart([&limit](TavrelLabel& engine) {
+        limit = ImageBuffer::liveBytes() + 100000;
+        engine.script_h.limits.picture_bytes = limit;
+    });
+    const std::string square = "\":c;>100,100,#ff0000\"";
+    ScriptRun run = runner.run(game("lsp 1," + square + ",0,0\nlsp 2," + square + ",0,0\nsay \"two\"\nlsp 3," +
+                                    square + ",0,0\nsay \"three\""));
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.lines(), (std::vector<std::string>{"\"two\""}));
+    EXPECT_NE(run.err.find(formatString("picture [>100,100,#ff0000] passes the limit of %lld bytes in all pictures",
+                                        static_cast<long long>(limit))),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(SpriteCommands, VisibilityRangesAndCells)
 {
     ScriptRunner runner;

@@ -141,6 +141,18 @@ TEST_F(Shell, TextStartingWithADashIsNotAnOption)
     EXPECT_EQ(runner_.dir().read("record"), "1\n./--help\n");
 }
 
+TEST_F(Shell, HeadlessRunsPrintTheDocumentInsteadOfOpeningIt)
+{
+    runner_.afterStart([](TavrelLabel& engine) { engine.setHeadless(); });
+    ScriptRun result = runner_.run(startScript("shell \"http://example.invalid/manual.html\"\nsay \"on\"\n"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.lines(), (Lines{"shell: would open http://example.invalid/manual.html", "\"on\""}));
+    // The opener would have written its record by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    struct stat info;
+    EXPECT_NE(::stat(record_.c_str(), &info), 0) << "the desktop opener was started";
+}
+
 TEST_F(Shell, MissingOpenerIsSilent)
 {
     ::setenv("TAVREL_OPENER", runner_.dir().file("no-such-opener").c_str(), 1);

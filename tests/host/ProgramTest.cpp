@@ -1,6 +1,7 @@
 // The tavrel executable as a player starts it: exit statuses and the
 // messages on its standard streams.
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ TEST_P(SaveFolder, IsMadeWhereItBelongsOrTheStartStops)
     if (c.config) dir.write("tvl.cfg", c.config);
     if (c.data_home_is_file) dir.write("xdg", "a file, not a folder");
     dir.makeDir("mine");  // "--save" names a folder that exists
+    dir.write("plain", "a file, not a folder");
     RunResult result = runTavrel(dir, c.arguments);
     EXPECT_EQ(result.status, c.status) << result.err;
     if (c.message) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -110,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFolderCase{"EmptySaveInConfig", "game", "save=\n", false, 255, "ERROR: the save folder path is empty\n",
                        nullptr},
         SaveFolderCase{"ExplicitSaveFolder", "--save mine game", nullptr, false, 0, nullptr, "mine"},
+        SaveFolderCase{"MissingSaveFolderIsMade", "--save new/deeper game", nullptr, false, 0, nullptr, "new/deeper"},
+        SaveFolderCase{"MissingSaveFolderFromConfig", "game", "save=from-config\n", false, 0, nullptr, "from-config"},
+        SaveFolderCase{"SaveFolderThatIsAFileIsReported", "--save plain game", nullptr, false, 255,
+                       "ERROR: can't create the save folder plain/: ", nullptr},
+        SaveFolderCase{"SaveFolderBelowAFileIsReported", "--save plain/sub game", nullptr, false, 255,
+                       "ERROR: can't create the save folder plain/sub/: Not a directory\n", nullptr},
         SaveFolderCase{"UncreatableFolderIsReported", "game", nullptr, true, 255,
                        "ERROR: can't create the save folder ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -228,5 +236,82 @@ TEST(Program, StoredFullScreenGivesWayToTheWindowOption)
         EXPECT_NE(result.out.find(c.out), std::string::npos) << c.options << result.out;
     }
 }
+
+TEST(Program, FifosNamedLikeGameFilesNeverHoldTheGame)
+{
+    TempDir dir;
+    dir.write("game/0.utf", "*define\nsar\ngame\n*start\ngetreg $0,\"a\",\"b\"\nlsp 1,\"pic.png\",0,0\n"
+                            "say \"done\"\nend\n");
+    for (const char* name : {"arc.sar", "arc.qpk", "registry.txt", "pic.png", "default.ttf"})
+        makeFifo(dir.file(std::string("game/") + name));
+    // A game that waited in open() would be ended by the timeout (124).
+    RunResult result = runTavrel(dir, "--headless game", "timeout 60 env ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"done\"\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(" *** can't load file [pic.png]: not a regular file ***\n"), std::string::npos)
+        << result.err;
+}
+
+// The address sanitizer reserves terabytes of address space, so a cap on
+// it cannot hold there; the limits are still checked, only without the cap.
+#ifdef __SANITIZE_ADDRESS__
+const char* const ADDRESS_SPACE_CAP = "";
+#else
+// Far above what the limits let a script take, far below what an unlimited
+// script would: a run that ate memory would end in "out of memory" instead
+// of the limit's own message.
+const char* const ADDRESS_SPACE_CAP = "ulimit -v 2000000 && ";
+#endif
+
+// Scripts that pass a limit of what a script may hold stop at once with a
+// script error that names the limit, and the failure status.
+struct ScriptLimitCase {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class ScriptLimit : public ::testing::TestWithParam<ScriptLimitCase> {};
+
+TEST_P(ScriptLimit, StopsWithTheLimitNamed)
+{
+    TempDir dir;
+    dir.write("game/0.utf", GetParam().script);
+    RunResult result = runTavrel(dir, "--headless game", ADDRESS_SPACE_CAP);
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ScriptLimit,
+    ::testing::Values(
+        ScriptLimitCase{"GosubRecursion", "*define\ngame\n*start\n*again\ngosub *again\n",
+                        "Error at line 5: call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"UserSubroutineRecursion", "*define\ndefsub again\ngame\n*start\nagain\n*again\nagain\n",
+                        "call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"ForLoopsLeftByGoto", "*define\ngame\n*start\n*again\nfor %0 = 1 to 2\ngoto *again\n",
+                        "call stack passes the limit of 10000 nested calls and for loops\n"},
+        ScriptLimitCase{"StringDoubledForEver", "*define\ngame\n*start\nmov $0,\"ab\"\n*again\nadd $0,$0\ngoto *again\n",
+                        "Script error (line 6): string passes the limit of 16777216 bytes\n"},
+        ScriptLimitCase{"ArraySizeThatWrapsRound", "*define\ndim ?0[2147483647]\ngame\n*start\nend\n",
+                        "Script error (line 2): dim: array ?0 is too large\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef __SANITIZE_ADDRESS__
+TEST(Program, AnAllocationThatFailsIsAScriptErrorNotAnAbort)
+{
+    // Four arrays within every limit (64 MB each at least), in an address
+    // space too small for them: the allocation fails inside a statement.
+    // The cap leaves room for the program's own start (its libraries map
+    // about 210 to 250 MB) and not for the arrays.
+    TempDir dir;
+    dir.write("game/0.utf", "*define\ndim ?0[16000000]\ndim ?1[16000000]\ndim ?2[16000000]\ndim ?3[16000000]\n"
+                            "game\n*start\nend\n");
+    RunResult result = runTavrel(dir, "--headless game", "ulimit -v 320000 && ");
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_NE(result.err.find(": out of memory\n(*define line "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+}
+#endif
 
 }  // namespace

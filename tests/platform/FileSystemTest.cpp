@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,34 @@ TEST(OpenFile, ReadsAnyCaseAndWritesIntoExistingFolder)
     std::fputs("replaced", out);
     std::fclose(out);
     EXPECT_EQ(dir.read("Save/Old.DAT"), "replaced");
+}
+
+TEST(OpenFile, ReadingRefusesFoldersFifosAndDevicesWithoutWaiting)
+{
+    TempDir dir;
+    makeFifo(dir.file("arc.sar"));
+    dir.makeDir("movie.mpg");
+    dir.write("registry.txt", "[s]\n");
+    const bool finished = finishesWithoutAWriter({dir.file("arc.sar")}, [&] {
+        // Any letter case, as for game files.
+        for (const char* name : {"arc.sar", "ARC.SAR", "movie.mpg"}) {
+            for (const char* mode : {"r", "rb"}) {
+                FILE* file = platform::openFile(dir.file(name), mode);
+                EXPECT_EQ(file, nullptr) << name << " " << mode;
+                if (file) std::fclose(file);
+            }
+        }
+        FILE* device = platform::openFile("/dev/zero", "rb");
+        EXPECT_EQ(device, nullptr) << "a device streams without end";
+        if (device) std::fclose(device);
+    });
+    EXPECT_TRUE(finished) << "a FIFO was opened for reading";
+    FILE* regular = platform::openFile(dir.file("REGISTRY.TXT"), "r");
+    ASSERT_NE(regular, nullptr);
+    char line[8] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, regular), nullptr);
+    EXPECT_STREQ(line, "[s]\n");
+    std::fclose(regular);
 }
 
 TEST(UserDataFolder, FollowsXdgDataHome)

@@ -189,9 +189,91 @@ TEST_F(Expressions, ArraysDeclareIndexAndCheckBounds)
 
 TEST_F(Expressions, HugeArrayIsRefused)
 {
-    loadText("dim ?2[100000][100000]\n");
+    // Sizes whose element count wraps round in 32 bits must be refused too,
+    // with the same message, rather than reach the allocator.
+    for (const char* sizes : {"[100000][100000]", "[2147483647]", "[2147483647][2147483647]", "[65535][65536]",
+                              "[16777216]"}) {
+        loadText(std::string("dim ?2") + sizes + "\n");
+        script.readToken();
+        EXPECT_NE(fatal([&] { script.declareDim(); }).find("dim: array ?2 is too large"), std::string::npos) << sizes;
+    }
+}
+
+TEST_F(Expressions, AllArraysTogetherAreLimited)
+{
+    script.limits.total_array_elements = 1000;
+    loadText("dim ?1[499]\ndim ?2[498]\ndim ?3[0]\ndim ?4[0]\n");
+    for (int i = 0; i < 3; ++i) {
+        script.readToken();
+        script.declareDim();
+        script.readToken();  // the line end
+    }
+    EXPECT_NE(script.getArray(3), nullptr) << "exactly at the limit is allowed";
     script.readToken();
-    EXPECT_NE(fatal([&] { script.declareDim(); }).find("dim: array ?2 is too large"), std::string::npos);
+    EXPECT_NE(fatal([&] { script.declareDim(); })
+                  .find("Script error (line 4): dim: array ?4 passes the limit of 1000 elements in all arrays"),
+              std::string::npos);
+    EXPECT_EQ(script.getArray(4), nullptr);
+}
+
+// Strings that would pass a limit stop the script before they are built.
+struct StringLimitCase {
+    const char* name;
+    std::string text;  // read with readStr, or written to $3 with mutate or append
+    enum { READ, MOV, ADD } how;
+    std::string message;
+};
+
+class StringLimits : public Expressions, public ::testing::WithParamInterface<StringLimitCase> {};
+
+TEST_P(StringLimits, StopWithTheLimitNamed)
+{
+    const StringLimitCase& c = GetParam();
+    script.limits.string_bytes = 10000;
+    script.limits.total_string_bytes = 25000;
+    script.getVariableData(0).str = std::string(6000, 'a');
+    script.getVariableData(1).str = std::string(6000, 'b');
+    script.getVariableData(2).str = std::string(6000, 'c');
+    script.getVariableData(3).str = std::string(6000, 'd');
+    loadText(c.text + "\n");
+    const std::string err = fatal([&] {
+        if (c.how == StringLimitCase::READ) {
+            script.readStr();
+            return;
+        }
+        Expression value = script.readStrExpr();
+        Expression target(script, Expression::ET_STRING, c.how == StringLimitCase::MOV ? 4 : 3, {});
+        if (c.how == StringLimitCase::MOV)
+            target.mutate(value.as_string());
+        else
+            target.append(value.as_string());
+    });
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringLimits,
+    ::testing::Values(
+        StringLimitCase{"JoinedPiecesPassTheLength", "$0+$1", StringLimitCase::READ,
+                        "string passes the limit of 10000 bytes"},
+        StringLimitCase{"AppendPassesTheLength", "$0", StringLimitCase::ADD, "string passes the limit of 10000 bytes"},
+        StringLimitCase{"AnotherLargeStringPassesTheTotal", "$0", StringLimitCase::MOV,
+                        "strings pass the limit of 25000 bytes in all"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Expressions, StringsWithinTheLimitsAreKept)
+{
+    script.limits.string_bytes = 10000;
+    script.limits.total_string_bytes = 30000;
+    script.getVariableData(0).str = std::string(6000, 'a');
+    script.getVariableData(1).str = std::string(6000, 'b');
+    loadText("$0+\"x\"\n");
+    Expression target(script, Expression::ET_STRING, 1, {});
+    // Replacing a string frees its old bytes: 6001 + 6000 is within the total.
+    target.mutate(script.readStrExpr().as_string());
+    EXPECT_EQ(script.getVariableData(1).str.size(), 6001u);
+    target.append(std::string(3999, 'y'));
+    EXPECT_EQ(script.getVariableData(1).str.size(), 10000u);
 }
 
 TEST_F(Expressions, LimitsIgnoreWritesOutsideAndWatchesReport)
