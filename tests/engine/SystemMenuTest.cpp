@@ -62,6 +62,19 @@ uint32_t pixelAt(TavrelLabel& engine, int x, int y)
     return screen.pixels()[size_t(y) * size_t(screen.width()) + size_t(x)] & 0xFFFFFF;
 }
 
+// The say lines without the quotes around each item.
+std::vector<std::string> said(const ScriptRun& run)
+{
+    std::vector<std::string> lines = run.lines();
+    for (std::string& line : lines) {
+        std::string plain;
+        for (char c : line)
+            if (c != '"') plain += c;
+        line = plain;
+    }
+    return lines;
+}
+
 const char* const MENU = "rmenu \"Save\",save,\"Load\",load,\"Log\",lookback,\"Hide\",windowerase,"
                          "\"Title\",reset,\"Quit\",end\n";
 
@@ -117,6 +130,191 @@ TEST(SystemMenu, SaveIntoSlotThreeThroughTheMenuAndLoadItBack)
     ASSERT_EQ(background.size(), 3u);
     EXPECT_NE(background[1], background[0]);
     EXPECT_EQ(background[2], background[0]);
+}
+
+std::string menuGame(const std::string& define_extra = "", const std::string& before = "")
+{
+    return std::string("*define\n") + MENU + define_extra +
+           "game\n*start\n"
+           "say \"start\"\n" + before +
+           "^Waiting here@\n"
+           "say \"after the wait\"\n"
+           "^Second wait@\n"
+           "end\n";
+}
+
+// Each question answered both ways: "no" to reset and quit returns to the
+// interrupted wait, "no" to save and load returns to their menus; "yes"
+// restarts the game or ends it.
+TEST(SystemMenu, QuestionsAnsweredBothWays)
+{
+    struct Case {
+        const char* name;
+        int entry;               // menu entry that asks
+        bool save_or_load;       // a slot is chosen first
+        int answer;              // 1 yes, 2 no
+        int mode_after;          // system call running after the answer (0 none)
+        std::vector<std::string> lines;
+        int status;
+    };
+    const Case cases[] = {
+        {"reset no", 5, false, 2, 0, {"start", "after the wait"}, 0},
+        {"reset yes", 5, false, 1, 0, {"start", "start", "after the wait"}, 0},
+        {"quit no", 6, false, 2, 0, {"start", "after the wait"}, 0},
+        {"quit yes", 6, false, 1, -1, {"start"}, 0},
+        {"save no", 1, true, 2, 3, {"start", "after the wait"}, 0},
+        {"load no", 2, true, 2, 4, {"start", "after the wait"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRunner runner;
+        // A save to load from.
+        if (c.entry == 2) runner.afterStart([](TavrelLabel& e) { e.saveSaveFile(1); });
+        std::vector<Seen> seen;
+        // The text is shown whole by 1000 ms.
+        rightClick(runner, 1000);
+        clickButton(runner, 1100, c.entry);
+        if (c.save_or_load) clickButton(runner, 1200, 1);
+        look(runner, 1300, seen);
+        clickButton(runner, 1400, c.answer);
+        look(runner, 1500, seen);
+        // Leave the save or load menu still shown, then go on.
+        if (c.mode_after > 0) rightClick(runner, 1600);
+        runner.clickAt(1700);
+        runner.clickAt(1800);
+        runner.clickAt(1900);
+        ScriptRun run = runner.run(menuGame());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(said(run), c.lines);
+        if (c.mode_after < 0) {
+            EXPECT_LE(seen.size(), 1u);  // the game ended on "yes"
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].mode, 8);
+        EXPECT_EQ(seen[0].buttons, 3u);
+        EXPECT_EQ(seen[1].in_call, c.mode_after != 0);
+        EXPECT_EQ(seen[1].mode, c.mode_after);
+        if (c.mode_after != 0) EXPECT_EQ(seen[1].buttons, 10u);
+    }
+}
+
+// The log viewer: two pages back, one forward, and past the newest log
+// page it closes; the interrupted wait then goes on.
+TEST(SystemMenu, LogViewerPagesBackAndForthAndReturns)
+{
+    const std::string script = "*define\ngame\n*start\n"
+                               "^Alpha\\\n^Beta\\\n^Gamma@\n"
+                               "say \"after the wait\"\nend\n";
+    ScriptRunner runner;
+    std::vector<std::string> pages;
+    std::vector<Seen> seen;
+    auto page = [&](uint32_t at) {
+        runner.callAt(at, [&pages](TavrelLabel& e) {
+            pages.push_back(e.text_log.current_text_buffer ? e.text_log.current_text_buffer->contents.c_str() : "?");
+        });
+    };
+    // Each page is shown whole within 1000 ms.
+    runner.clickAt(1000);
+    runner.clickAt(2000);
+    wheel(runner, 3000, true);
+    page(3050);
+    wheel(runner, 3100, true);
+    page(3150);
+    wheel(runner, 3200, true);  // the oldest page: nothing happens
+    page(3250);
+    wheel(runner, 3300, false);
+    page(3350);
+    wheel(runner, 3400, false);  // past the newest log page: closes
+    look(runner, 3450, seen);
+    runner.clickAt(3500);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_NE(pages[0].find("Beta"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("Alpha"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[2], pages[1]);
+    EXPECT_NE(pages[3].find("Beta"), std::string::npos) << pages[3];
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].in_call);
+}
+
+// Right click with no menu entries hides the window; the next click brings
+// it back without ending the wait; rmode 0 turns the right click off.
+TEST(SystemMenu, WindowEraseAndItsReturnAndRmodeOff)
+{
+    const std::string script = "*define\ngame\n*start\n"
+                               "^Waiting here@\n"
+                               "say \"after the wait\"\n"
+                               "rmode 0\n"
+                               "^Second wait@\n"
+                               "say \"after the second\"\nend\n";
+    ScriptRunner runner;
+    std::vector<int> display;
+    std::vector<Seen> seen;
+    auto mode = [&](uint32_t at) {
+        runner.callAt(at, [&display](TavrelLabel& e) { display.push_back(e.waits.display_mode); });
+    };
+    // Each page is shown whole within 1000 ms.
+    mode(1000);
+    rightClick(runner, 1000);
+    mode(1100);
+    look(runner, 1100, seen);
+    runner.clickAt(1200);  // the window comes back; the wait goes on
+    mode(1300);
+    look(runner, 1300, seen);
+    runner.clickAt(1400);  // now the wait ends
+    rightClick(runner, 2500);  // rmode 0: nothing
+    look(runner, 2600, seen);
+    runner.clickAt(2700);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait", "after the second"}));
+    EXPECT_EQ(display, (std::vector<int>{1, 0, 1}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].in_call);
+    EXPECT_EQ(seen[0].mode, 6);
+    EXPECT_FALSE(seen[1].in_call);
+    EXPECT_FALSE(seen[2].in_call);
+}
+
+// A systemcall from the script: the menu shows until a right click leaves
+// it, automode turns auto mode on; under --autoplay the call is answered
+// and the game goes on.
+TEST(SystemMenu, SystemcallFromTheScript)
+{
+    const std::string script = std::string("*define\n") + MENU +
+                               "game\n*start\n"
+                               "systemcall rmenu\n"
+                               "say \"after the menu\"\n"
+                               "systemcall automode\n"
+                               "say \"after automode\"\n"
+                               "systemcall nosuchcall\n"
+                               "say \"after the unknown call\"\nend\n";
+    {
+        ScriptRunner runner;
+        std::vector<Seen> seen;
+        look(runner, 100, seen);
+        rightClick(runner, 200);
+        ScriptRun run = runner.run(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(said(run), (std::vector<std::string>{"after the menu", "systemcall_automode: change to automode",
+                                                         "after automode", "Unsupported system call nosuchcall",
+                                                         "after the unknown call"}));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].in_call);
+        EXPECT_EQ(seen[0].buttons, 6u);
+    }
+    {
+        ScriptRunner runner;
+        runner.setAutoplay();
+        ScriptRun run = runner.run(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(run.out.find("after the unknown call"), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace
