@@ -5,6 +5,11 @@
 
 #include "ScriptRunner.h"
 
+#include "text/Tags.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -314,6 +319,75 @@ TEST(SystemMenu, SystemcallFromTheScript)
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_FALSE(run.timed_out);
         EXPECT_NE(run.out.find("after the unknown call"), std::string::npos) << run.out;
+    }
+}
+
+// The save menu's lines with two used slots: label, gap and date (or the
+// filler of an empty slot) follow the layout arithmetic. UTF-8 games place
+// the date column by a pen position Lw + 16; code-page-932 games by whole
+// copies of the space; the menu is Lw + 16 + Dw + 16 wide, rounded up.
+TEST(SystemMenu, SaveMenuLinesFollowThePaddingArithmetic)
+{
+    for (bool cp932 : {false, true}) {
+        SCOPED_TRACE(cp932 ? "cp932" : "utf8");
+        const char marker = cp932 ? '`' : '^';
+        const std::string script = std::string("*define\n") + MENU + "game\n*start\n" + marker + "Waiting here@\nend\n";
+        ScriptRunner runner;
+        runner.afterStart([](TavrelLabel& e) {
+            e.saveSaveFile(2);
+            e.saveSaveFile(5);
+        });
+        bool checked = false;
+        rightClick(runner, 1000);
+        clickButton(runner, 1100, 1);
+        runner.callAt(1200, [&checked, cp932, marker](TavrelLabel& e) {
+            Fontinfo& font = e.system_call.menu_font;
+            ASSERT_EQ(e.buttons.button_map.size(), 10u);
+            float label_width = 0, date_width = 0;
+            std::vector<std::string> labels, gaps, rests;
+            for (int i = 1; i <= 9; ++i) {
+                const std::string line = e.buttons.button_map[i].anim[0]->file_name.c_str();
+                size_t split;
+                if (cp932) {
+                    split = line.find(marker, 1);
+                    ASSERT_NE(split, std::string::npos) << line;
+                    size_t label_end = line.find_last_not_of(' ', split - 1) + 1;
+                    labels.push_back(line.substr(0, label_end));
+                    gaps.push_back(line.substr(label_end, split - label_end));
+                } else {
+                    split = line.find('\x1B');
+                    ASSERT_NE(split, std::string::npos) << line;
+                    labels.push_back(line.substr(0, split));
+                    gaps.push_back(line.substr(split, 3));
+                    split += 3;
+                }
+                rests.push_back(line.substr(split));
+                label_width = std::max(label_width, font.StringAdvance(labels.back().c_str()));
+                date_width = std::max(date_width, font.StringAdvance(rests.back().c_str()));
+            }
+            for (int i = 1; i <= 9; ++i) {
+                const std::string& rest = rests[size_t(i - 1)];
+                const bool used = i == 2 || i == 5;
+                EXPECT_EQ(rest.find('-') == std::string::npos, used) << rest;
+                if (!used) EXPECT_EQ((rest.size() - 1) % 6, 0u) << rest;  // grown six at a time
+                if (cp932) {
+                    const float space = font.StringAdvance(" ");
+                    EXPECT_EQ(gaps[size_t(i - 1)].size(), size_t(std::ceil(16 / space)));
+                } else {
+                    EXPECT_EQ(gaps[size_t(i - 1)],
+                              std::string(controlCodeBytes(CODE_X_SET, int(label_width + 16)).c_str()));
+                }
+            }
+            // The empty slots' filler reaches the widest date.
+            EXPECT_GE(font.StringAdvance(rests[0].c_str()), font.StringAdvance(rests[1].c_str()));
+            EXPECT_EQ(font.area_width, int(std::ceil(label_width + 16 + date_width + 16)));
+            checked = true;
+        });
+        rightClick(runner, 1300);
+        runner.clickAt(1400);
+        ScriptRun run = runner.run(script, cp932);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(checked);
     }
 }
 
