@@ -391,4 +391,37 @@ TEST(SystemMenu, SaveMenuLinesFollowThePaddingArithmetic)
     }
 }
 
+// A damaged save chosen in the load menu: the load menu comes back and the
+// game is as it was; an empty slot cannot be chosen at all.
+TEST(SystemMenu, FailedLoadLeavesTheGameAsItWas)
+{
+    const std::string script = std::string("*define\n") + MENU +
+                               "game\n*start\nmov %1,7\n"
+                               "^Waiting here@\n"
+                               "say \"after the wait\",%1\nend\n";
+    ScriptRunner runner;
+    runner.dir().write("save/save1.dat", "not a saved game at all");
+    std::vector<Seen> seen;
+    rightClick(runner, 1000);
+    clickButton(runner, 1100, 2);  // Load
+    clickButton(runner, 1200, 4);  // an empty slot: nothing happens
+    look(runner, 1300, seen);
+    clickButton(runner, 1400, 1);  // the damaged slot
+    clickButton(runner, 1500, 1);  // yes
+    look(runner, 1600, seen);
+    rightClick(runner, 1700);      // leave the load menu
+    look(runner, 1800, seen);
+    runner.clickAt(1900);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait, 7"}));
+    EXPECT_NE(run.err.find("save1.dat"), std::string::npos) << run.err;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].mode, 4);
+    EXPECT_EQ(seen[0].buttons, 10u);
+    EXPECT_EQ(seen[1].mode, 4);
+    EXPECT_EQ(seen[1].buttons, 10u);
+    EXPECT_FALSE(seen[2].in_call);
+}
+
 }  // namespace
