@@ -153,9 +153,9 @@ TEST(Execution, LabelLogPersistsBetweenRuns)
 TEST(Execution, NotYetBuiltCommandIsReportedInOneLine)
 {
     ScriptRunner runner{ScriptRunner::WINDOWLESS};
-    ScriptRun result = runner.run("*define\ngame\n*start\nlookbackcolor \"#FFFFFF\" : say \"on\"\nend\n");
+    ScriptRun result = runner.run("*define\ngame\n*start\nlogsp 5 : say \"on\"\nend\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "Warning (line 4): command [lookbackcolor] is not yet supported\n");
+    EXPECT_EQ(result.err, "Warning (line 4): command [logsp] is not yet supported\n");
     EXPECT_EQ(result.lines(), Lines{"\"on\""});
 }
 

@@ -424,4 +424,23 @@ TEST(SystemMenu, FailedLoadLeavesTheGameAsItWas)
     EXPECT_FALSE(seen[2].in_call);
 }
 
+// The skip entry: the interrupted wait ends and the game runs on through
+// the later waits without a click.
+TEST(SystemMenu, SkipEntryRunsOnThroughTheWaits)
+{
+    const std::string script = "*define\nrmenu \"Skip\",skip,\"Auto\",automode\ngame\n*start\n"
+                               "^Waiting here@\n"
+                               "say \"after the wait\"\n"
+                               "^Second wait@\n^Third wait\\\n"
+                               "say \"after the third\"\nend\n";
+    ScriptRunner runner;
+    rightClick(runner, 1000);
+    clickButton(runner, 1100, 1);
+    runner.setTimeLimit(5000);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait", "after the third"}));
+}
+
 }  // namespace
