@@ -443,4 +443,32 @@ TEST(SystemMenu, SkipEntryRunsOnThroughTheWaits)
     EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait", "after the third"}));
 }
 
+// The keyboard alone: Esc opens the menu, the cursor keys move over its
+// entries, Enter chooses, Esc leaves the save menu; the wait goes on.
+TEST(SystemMenu, KeyboardPlaysTheMenus)
+{
+    ScriptRunner runner;
+    std::vector<Seen> seen;
+    runner.keyUpAt(1000, media::KEY_ESCAPE);
+    look(runner, 1050, seen);
+    runner.keyUpAt(1100, media::KEY_DOWN);
+    runner.keyUpAt(1150, media::KEY_DOWN);
+    runner.keyUpAt(1200, media::KEY_UP);  // back on the first entry, Save
+    runner.keyUpAt(1250, media::KEY_RETURN);
+    look(runner, 1300, seen);
+    runner.keyUpAt(1400, media::KEY_ESCAPE);
+    look(runner, 1500, seen);
+    runner.keyUpAt(1600, media::KEY_RETURN);
+    runner.keyUpAt(2600, media::KEY_RETURN);
+    ScriptRun run = runner.run(menuGame());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(said(run), (std::vector<std::string>{"start", "after the wait"}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].mode, 7);
+    EXPECT_EQ(seen[0].buttons, 6u);
+    EXPECT_EQ(seen[1].mode, 3);
+    EXPECT_EQ(seen[1].buttons, 10u);
+    EXPECT_FALSE(seen[2].in_call);
+}
+
 }  // namespace
