@@ -471,4 +471,43 @@ TEST(SystemMenu, KeyboardPlaysTheMenus)
     EXPECT_FALSE(seen[2].in_call);
 }
 
+// With lookbacksp the viewer's page buttons are two sprites: shown while a
+// page in their direction exists, clicked to page, hidden when it closes.
+TEST(SystemMenu, LogViewerSpriteButtons)
+{
+    const std::string script = "*define\nlookbacksp 10,11\ngame\n*start\n"
+                               "lsp 10,\":c;>20,20,#ff0000\",600,0:vsp 10,0\n"
+                               "lsp 11,\":c;>20,20,#00ff00\",600,400:vsp 11,0\n"
+                               "^Alpha\\\n^Beta\\\n^Gamma@\n"
+                               "say \"after the wait\"\nend\n";
+    ScriptRunner runner;
+    std::vector<std::string> states;
+    auto state = [&](uint32_t at) {
+        runner.callAt(at, [&states](TavrelLabel& e) {
+            std::string page = e.text_log.current_text_buffer ? e.text_log.current_text_buffer->contents.c_str() : "";
+            const char* word = page.find("Alpha") != std::string::npos  ? "Alpha"
+                               : page.find("Beta") != std::string::npos ? "Beta"
+                                                                        : "other";
+            states.push_back(std::string(word) + (e.layers.sprite_info[10].visible ? " older" : "") +
+                             (e.layers.sprite_info[11].visible ? " newer" : "") +
+                             (e.input.in_system_call ? " shown" : ""));
+        });
+    };
+    runner.clickAt(1000);
+    runner.clickAt(2000);
+    wheel(runner, 3000, true);
+    state(3050);
+    clickButton(runner, 3100, 1);
+    state(3150);
+    clickButton(runner, 3200, 2);
+    state(3250);
+    rightClick(runner, 3300);
+    state(3350);
+    runner.clickAt(3400);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Beta older shown", "Alpha newer shown", "Beta older shown", "other"}));
+}
+
 }  // namespace
