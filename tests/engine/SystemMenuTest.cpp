@@ -510,4 +510,49 @@ TEST(SystemMenu, LogViewerSpriteButtons)
     EXPECT_EQ(states, (std::vector<std::string>{"Beta older shown", "Alpha newer shown", "Beta older shown", "other"}));
 }
 
+// The built-in page buttons loaded by lookbackbutton: at the window's right
+// edge, the older one at its top, drawn in their normal look.
+TEST(SystemMenu, LogViewerBuiltInButtons)
+{
+    const std::string script = "*define\n"
+                               "lookbackbutton \":c;>12,12,#ff0000\",\":c;>12,12,#00ff00\","
+                               "\":c;>12,12,#0000ff\",\":c;>12,12,#ffff00\"\n"
+                               "game\n*start\n"
+                               "^Alpha\\\n^Beta\\\n^Gamma@\n"
+                               "say \"after the wait\"\nend\n";
+    ScriptRunner runner;
+    bool checked = false;
+    runner.clickAt(1000);
+    runner.clickAt(2000);
+    wheel(runner, 3000, true);
+    runner.callAt(3100, [](TavrelLabel& e) {
+        const Rect window = e.layers.sentence_font_info.pos;
+        ASSERT_EQ(e.buttons.button_map.count(1), 1u);
+        EXPECT_EQ(e.buttons.button_map.count(2), 0u);  // the next page is the one being written
+        const ButtonElt& older = e.buttons.button_map[1];
+        EXPECT_EQ(older.button_type, ButtonElt::LOOKBACK_BUTTON);
+        EXPECT_EQ(older.image_rect.x, window.x + window.w - 12);
+        EXPECT_EQ(older.image_rect.y, window.y);
+        // The wheel's pointer (0, 0) lies in its top third: the hovered
+        // (red) image; then the pointer moves to the middle.
+        EXPECT_EQ(pixelAt(e, older.image_rect.x + 6, older.image_rect.y + 6), 0xFF0000u);
+        media::MediaEvent move;
+        move.kind = media::MediaEvent::MOUSE_MOTION;
+        move.x = window.x + window.w / 2;
+        move.y = window.y + window.h / 2;
+        media::pushEvent(move);
+    });
+    runner.callAt(3150, [&checked](TavrelLabel& e) {
+        const ButtonElt& older = e.buttons.button_map[1];
+        EXPECT_EQ(pixelAt(e, older.image_rect.x + 6, older.image_rect.y + 6), 0x00FF00u);  // the normal look
+        checked = true;
+    });
+    rightClick(runner, 3200);
+    runner.clickAt(3300);
+    ScriptRun run = runner.run(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
+}
+
 }  // namespace
