@@ -4,6 +4,9 @@
 // comes back to the wait it was in.
 
 #include "ScriptRunner.h"
+#include "SoundFiles.h"
+#include "media/SoundMixer.h"
+#include "sound/SoundChannels.h"
 
 #include "text/Tags.h"
 
@@ -553,6 +556,39 @@ TEST(SystemMenu, LogViewerBuiltInButtons)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(checked);
     EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
+}
+
+// The menu sounds play on the sound-effect channel: the opening one when the
+// menu shows, the cancelling one when a right click leaves it.
+TEST(SystemMenu, MenuSoundsOpenAndCancel)
+{
+    struct Case {
+        int voice;  // which of the seven menu voices is given
+        std::vector<bool> playing;  // after the opening click, after the cancelling one
+    };
+    const Case cases[] = {{0, {true, true}}, {1, {false, true}}, {3, {false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voice);
+        std::string voices;
+        for (int i = 0; i < 7; ++i) voices += std::string(i ? "," : "") + (i == c.voice ? "\"menu.wav\"" : "\"\"");
+        ScriptRunner runner;
+        runner.dir().write("game/menu.wav", sound_files::wav(3000));
+        std::vector<bool> playing;
+        auto listen = [&](uint32_t at) {
+            runner.callAt(at, [&playing](TavrelLabel& e) {
+                playing.push_back(e.sound.mixer && e.sound.mixer->hasSample(sound::CH_WAVE));
+            });
+        };
+        rightClick(runner, 1000);
+        listen(1050);
+        rightClick(runner, 1100);
+        listen(1150);
+        runner.clickAt(1200);
+        runner.clickAt(2200);
+        ScriptRun run = runner.run(menuGame("menuselectvoice " + voices + "\n"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(playing, c.playing);
+    }
 }
 
 }  // namespace
