@@ -10,9 +10,11 @@
 #include "engine/components/MoviePlayback.h"
 #include "engine/components/PictureLayers.h"
 #include "engine/components/ScreenCapture.h"
+#include "engine/components/SystemCall.h"
 #include "engine/components/TextDisplay.h"
 #include "engine/components/Transitions.h"
 #include "engine/components/WaitsAndModes.h"
+#include "engine/SaveMessage.h"
 #include "engine/SoundState.h"
 #include "font/Font.h"
 #include "font/Fontinfo.h"
@@ -78,6 +80,8 @@ extern std::atomic<int> timer_id;
 //   erase_text_window                              -> transition  (Transitions)
 //   the texts of the system menus                  -> locale      (LocaleStrings)
 //   the entry box of `input`                       -> line_entry  (LineEntry)
+//   confirm_caller, confirm_slot, the shelter of a system call, menu_font,
+//   lookback_images                                -> system_call (SystemCall)
 //   the answers of unattended play at buttons and choices
 //                                                  -> autoplay_choices (AutoplayChoices)
 //   screen_surface, screenshot_surface             -> screen_capture (ScreenCapture)
@@ -740,6 +744,60 @@ public:
     MoviePlayback movie;
     // ---- end of movies ----
 
+    // ---- System calls: the game set aside while the right-click menu,
+    // skip, auto mode, window erase and the questions run
+    // (TavrelLabel_sysmenu.cpp), the save and load menus
+    // (TavrelLabel_savemenu.cpp), the text log viewer
+    // (TavrelLabel_lookback.cpp). State in `system_call`; the request in
+    // `input`. ----
+    enum {
+        SYSTEM_SKIP = 1,
+        SYSTEM_RESET = 2,
+        SYSTEM_SAVE = 3,
+        SYSTEM_LOAD = 4,
+        SYSTEM_YESNO = 8,
+        SYSTEM_AUTOMODE = 9,
+        SYSTEM_END = 10
+    };
+    // One step of the pending call (the timer event runs it).
+    void executeSystemCall();
+    void enterSystemCall();
+    // Without restore only after a reset or a load, which replace the game.
+    void leaveSystemCall(bool restore);
+    void executeWindowErase();
+    void executeSystemMenu();
+    void executeSystemYesNo();
+    void executeSystemSave();
+    void executeSystemLoad();
+    void executeSystemLookback();
+    void showSystemMenu(Fontinfo& font);
+    void showYesNoDialog(Fontinfo& font);
+    CBString confirmQuestion();
+    void answerYes();
+    void createSaveLoadMenu(bool save);
+    SaveMenuLayout measureSaveMenu(Fontinfo& font, SaveMessageColumns& label_columns, SaveMessageColumns& date_columns);
+    CBString saveMenuGap(Fontinfo& font, float label_width);
+    // The slot format language with the menu font (or the text window's
+    // outside a menu) measuring.
+    float processSaveMessage(CBString& out, const CBString& format, const SaveFileInfo& info,
+                             SaveMessageColumns* columns, bool measuring);
+    void showLookbackPage();
+    void closeLookback();
+    void setupLookbackButton();
+    ButtonElt lookbackButton(int side, const Rect& select_rect, bool at_bottom);
+    void loadLookbackImage(int index, const CBString& tag);
+    // The menu font with the menu definition commands' colours and sizes.
+    Fontinfo& menuFont();
+    void playMenuVoice(int index);
+    int scriptScreenWidth() const;
+    int scriptScreenHeight() const;
+
+    int lookbackbuttonCommand(const CBString& word);
+    int lookbackcolorCommand(const CBString& word);
+    int rmodeCommand(const CBString& word);
+    int systemcallCommand(const CBString& word);
+    // ---- end of system calls ----
+
     // Setters used by the option parser.
     void setDebugMode() { ++debug_level; }
     void enableCDAudio() { options.cdaudio_flag = true; }
@@ -800,6 +858,7 @@ public:
     LineEntry line_entry;
     AutoplayChoices autoplay_choices;
     ScreenCapture screen_capture;
+    SystemCall system_call;
 
 
 private:

@@ -142,7 +142,15 @@ void TavrelLabel::timerEvent()
             }
             continue;
         }
-        // No system calls exist yet: a wait answered with -1 simply ends.
+        // A right click (or Esc) that a click wait took for the menu, or a
+        // call the input or the script asked for.
+        if (input.system_call_mode != 0 || ((waits.wait_state & WAIT_CLICK) && waits.wait_input == -1)) {
+            // The wait set aside resumes its timer when it comes back.
+            if (!input.in_system_call) waits.wait_state |= WAIT_TIMER;
+            executeSystemCall();
+            waits.wait_input = 0;
+            return;
+        }
         executeLabel();
         waits.wait_input = 0;
         return;
@@ -238,9 +246,10 @@ void TavrelLabel::answerWaitUnattended()
     if (media::peekEvent(pending) || (timer_id.load() != 0 && waits.remaining_time >= 0)) return;
     if (!(waits.wait_state & (WAIT_CLICK | WAIT_BUTTON))) return;
     ++input.autoplay_waits;
-    // A button wait with buttons gets one of them; otherwise a click on
-    // nothing.
-    if (!((waits.wait_state & WAIT_BUTTON) && chooseUnattended())) waits.button_result = waits.wait_input = 0;
+    // A system screen is dismissed, as a right click would; a button wait
+    // with buttons gets one of them; otherwise a click on nothing.
+    if (input.in_system_call) waits.button_result = waits.wait_input = -1;
+    else if (!((waits.wait_state & WAIT_BUTTON) && chooseUnattended())) waits.button_result = waits.wait_input = 0;
     answerWait();
 }
 

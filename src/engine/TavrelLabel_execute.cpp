@@ -193,6 +193,7 @@ void TavrelLabel::reset()
     screen_capture.reset();
     layers.resetWindow(screen_width, screen_height);
     input.reset();
+    system_call.reset();
     disableGetButtonFlag();
     buttons.clearSelection();
     resetWaitState();
@@ -214,6 +215,10 @@ int TavrelLabel::defineresetCommand(const CBString&)
 int TavrelLabel::gameCommand(const CBString&)
 {
     interp.current_mode = NORMAL_MODE;
+    // The text log viewer's page buttons the definition section left unset.
+    const char* const lookback_defaults[] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};
+    for (int i = 0; i < 4; ++i)
+        if (system_call.lookback_images[size_t(i)].image_name.empty()) loadLookbackImage(i, lookback_defaults[i]);
     allocateTextBuffer();
     clearCurrentTextBuffer();
     resetLocalVariables();
