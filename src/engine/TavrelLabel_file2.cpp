@@ -259,19 +259,11 @@ bool checkRanges(const SaveFileRecord& r, CBString& reason)
     // The window effect's kind and time and the inversion mode are taken
     // as the commands took them: any value runs (an unknown kind as a
     // crossfade, a time of 0 or less at once, an unknown mode as none).
+    // The text window's font size, text area, window rectangle and speed
+    // are taken as setwindow takes them from a script (any size is held to
+    // the largest face when used; areas are computed in 64 bits), so a game
+    // saved after any setwindow loads back.
     const Check checks[] = {
-        {inRange(r.font_size, 1, Fontinfo::MAX_SIZE_PX) && inRange(r.font_modified_size, 0, Fontinfo::MAX_SIZE_PX),
-         "the font size"},
-        {inRange(r.text_width, 0, MAX_COORD) && inRange(r.text_height, 0, MAX_COORD) &&
-             inRange(r.text_left, -MAX_COORD, MAX_COORD) && inRange(r.text_top, -MAX_COORD, MAX_COORD) &&
-             inRange(r.pitch_x, -MAX_COORD, MAX_COORD) && inRange(r.pitch_y, -MAX_COORD, MAX_COORD),
-         "the text area"},
-        {inRange(r.window_left, -MAX_COORD, MAX_COORD) && inRange(r.window_top, -MAX_COORD, MAX_COORD) &&
-             inRange(int64_t(r.window_right) - r.window_left + 1, 0, MAX_COORD) &&
-             inRange(int64_t(r.window_bottom) - r.window_top + 1, 0, MAX_COORD),
-         "the text window rectangle"},
-        // -1: the player's chosen speed, after "!sd".
-        {r.text_speed_ms >= -1, "the text speed"},
         {inRange(r.erase_text_window_mode, 0, 2), "the window erase mode"},
     };
     for (const Check& check : checks) {

@@ -229,4 +229,27 @@ TEST(SaveFiles, ButtonPictureWindowErasingAndWindowShapeAreSavedAndLoaded)
     EXPECT_EQ(loaded.engine->layers.sentence_font_info.pos.w, 301) << "the window 0..300 across, not the whole screen";
 }
 
+// setwindow takes any numbers a script gives; a game saved after the odd
+// ones must load back as it was, not be refused as damaged.
+TEST(SaveFiles, AnySetwindowTheScriptGaveLoadsBack)
+{
+    ScriptRunner runner;
+    for (int i = 1; i <= 40; ++i) runner.clickAt(uint32_t(i) * 200);
+    const std::string script =
+        "*define\ngame\n*start\nsavefileexist %0,1\nif %0==1 goto *second\n"
+        "setwindow 10,10,3000000,2,0,0,0,2,-5,1,1,\"#000000\",-2000000,0,5000000,200\n"
+        "^A page@\nsavegame 1\nend\n"
+        "*second\nsetwindow 0,0,20,10,24,24,0,2,20,1,1,\"#000000\",0,0,639,479\nloadgame 1\n";
+    ScriptRun saved = runner.run(script);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ScriptRun loaded = runner.run(script);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.err.find("damaged"), std::string::npos) << loaded.err;
+    EXPECT_EQ(loaded.err.find("out of range"), std::string::npos) << loaded.err;
+    const Fontinfo& font = loaded.engine->text_display.sentence_font;
+    EXPECT_EQ(font.wait_time, -5);
+    EXPECT_EQ(font.base_size, 0);
+    EXPECT_EQ(loaded.engine->layers.sentence_font_info.pos.x, -2000000);
+}
+
 }  // namespace
