@@ -63,6 +63,18 @@ SaveShapes shapesOf(const std::string& script)
     return shapes;
 }
 
+// Polls (a child process gives no other sign) until both slot files are
+// there, for at most a minute.
+void waitForSlots(const TempDir& dir)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (std::filesystem::exists(dir.file("save/save1.dat")) && std::filesystem::exists(dir.file("save/save2.dat")))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST(SaveCrash, EverySlotLoadsAfterKillsAtRandomMoments)
 {
     TempDir dir;
@@ -76,6 +88,10 @@ TEST(SaveCrash, EverySlotLoadsAfterKillsAtRandomMoments)
     for (int kill = 0; kill < kills; ++kill) {
         const pid_t child = startGame(dir, true);
         ASSERT_GT(child, 0);
+        // The first game must reach its saves whatever its start costs (a
+        // sanitizer build starts several times slower): until both slots
+        // exist, no kill could test anything.
+        if (kill == 0) waitForSlots(dir);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
         ::kill(child, SIGKILL);
         int status = 0;
