@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <memory>
 
 #include "engine/TavrelLabel.h"
@@ -39,18 +41,8 @@ struct ButtonScreen {
 
     explicit ButtonScreen(bool with_window)
     {
-        media::useHeadlessDrivers();
-        engine = std::make_unique<TavrelLabel>();
+        engine = makeBenchEngine(WIDTH, HEIGHT, with_window);
         TavrelLabel& e = *engine;
-        e.screen_width = WIDTH;
-        e.screen_height = HEIGHT;
-        if (with_window) {
-            e.media_system = std::make_unique<media::MediaSystem>();
-            e.window = std::make_unique<media::MediaWindow>();
-            e.window->open(WIDTH, HEIGHT, false);
-        }
-        e.createWorkSurfaces();
-        e.resetPictureLayers();
         fillImage(e.layers.bg_info, WIDTH, HEIGHT, 3);
         for (int s = 0; s < 20; ++s) {
             AnimationInfo& sprite = e.layers.sprite_info[size_t(100 + s)];

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGameFolder.h"
+
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "media/MediaWindow.h"
@@ -31,25 +33,6 @@
 #include <string>
 
 namespace {
-
-// A game folder of its own, removed afterwards.
-class GameFolder {
-public:
-    explicit GameFolder(const std::string& script)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::create_directory(path_ / "save");
-        std::ofstream(path_ / "0.utf") << script;
-    }
-    ~GameFolder() { std::filesystem::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-    std::string savePath() const { return (path_ / "save").string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 void chooseDrivers()
 {
@@ -79,7 +62,7 @@ double residentMiB()
 }
 
 // Starts the engine on `folder`; false when it could not.
-bool start(TavrelLabel& engine, const GameFolder& folder)
+bool start(TavrelLabel& engine, const BenchGameFolder& folder)
 {
     engine.setArchivePath(folder.path().c_str());
     engine.setSavePath(folder.savePath().c_str());
@@ -91,7 +74,7 @@ void BM_Crossfade2s800x600(benchmark::State& state)
     chooseDrivers();
     const bool paced = state.range(0) != 0;
     // No pause after the transition: the run ends with it.
-    GameFolder folder(";mode800\n*define\neffectblank 0\ngame\n*start\nbg black,1\n"
+    BenchGameFolder folder(";mode800\n*define\neffectblank 0\ngame\n*start\nbg black,1\n"
                       "resettimer\nbg white,10,2000\ngettimer %1\nend\n");
     double frames = 0, cpu = 0, wall = 0, length_ms = 0;
     for (auto _ : state) {
@@ -122,7 +105,7 @@ BENCHMARK(BM_Crossfade2s800x600)->ArgName("paced")->Arg(0)->Arg(1)->Iterations(3
 void BM_FirstFrame(benchmark::State& state)
 {
     chooseDrivers();
-    GameFolder folder(";mode800\n*define\ngame\n*start\nclick\n");
+    BenchGameFolder folder(";mode800\n*define\ngame\n*start\nclick\n");
     double seconds = 0, resident = 0;
     std::string note;
     for (auto _ : state) {

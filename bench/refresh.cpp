@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <memory>
 
 #include "engine/TavrelLabel.h"
@@ -43,18 +45,8 @@ struct Scene {
 
     explicit Scene(bool with_window)
     {
-        media::useHeadlessDrivers();
-        engine = std::make_unique<TavrelLabel>();
+        engine = makeBenchEngine(WIDTH, HEIGHT, with_window);
         TavrelLabel& e = *engine;
-        e.screen_width = WIDTH;
-        e.screen_height = HEIGHT;
-        if (with_window) {
-            e.media_system = std::make_unique<media::MediaSystem>();
-            e.window = std::make_unique<media::MediaWindow>();
-            e.window->open(WIDTH, HEIGHT, false);
-        }
-        e.createWorkSurfaces();
-        e.resetPictureLayers();
         // A picture background rather than a plain colour.
         for (int j = 0; j < HEIGHT; ++j)
             for (int i = 0; i < WIDTH; ++i)

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGameFolder.h"
+
 #include "common/ProgramExit.h"
 #include "engine/TavrelLabel.h"
 #include "graphics/BmpWriter.h"
@@ -25,24 +27,6 @@
 namespace {
 
 constexpr int PAIRS = 50;
-
-class GameFolder {
-public:
-    explicit GameFolder(const std::string& script)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::create_directory(path_ / "save");
-        std::ofstream(path_ / "0.utf") << script;
-    }
-    ~GameFolder() { std::filesystem::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-    std::string savePath() const { return (path_ / "save").string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string screenshotScript()
 {
@@ -60,7 +44,7 @@ void BM_GetAndSaveScreenshot800x600(benchmark::State& state)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    GameFolder folder(screenshotScript());
+    BenchGameFolder folder(screenshotScript());
     for (auto _ : state) {
         TavrelLabel engine;
         engine.setArchivePath(folder.path().c_str());
@@ -90,7 +74,7 @@ std::string screenBytes()
 
 void BM_WriteSameBytesAtomically(benchmark::State& state)
 {
-    GameFolder folder("");
+    BenchGameFolder folder("");
     const std::string bytes = screenBytes();
     const std::string path = folder.savePath() + "/shot.bmp";
     for (auto _ : state)
@@ -101,7 +85,7 @@ BENCHMARK(BM_WriteSameBytesAtomically)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSameBytesFwrite(benchmark::State& state)
 {
-    GameFolder folder("");
+    BenchGameFolder folder("");
     const std::string bytes = screenBytes();
     const std::string path = folder.savePath() + "/shot.bmp";
     for (auto _ : state) {
