@@ -835,6 +835,7 @@ public:
     // picked by autoplay_choices. False when the wait offers none.
     bool chooseUnattended();
     void setWindowless() { options.windowless_flag = true; }
+    void setStatementSlice(int statements) { options.execution_slice_statements = statements; }
 
     // Start-up, in its fixed order. 0, or -1 when no script could be read.
     int init(const CBString& script_name);

@@ -23,6 +23,28 @@ constexpr int INFINITE_LOOP_REPEATS = 31;
 // is heard, whatever the script does.
 constexpr auto EXECUTION_SLICE = std::chrono::milliseconds(10);
 
+// Where a run of statements hands the loop its turn: after the real-time
+// slice, or after a number of statements when one is set.
+class ExecutionSlice {
+public:
+    explicit ExecutionSlice(int statements)
+        : end_(std::chrono::steady_clock::now() + EXECUTION_SLICE),
+          statements_left_(statements > 0 ? statements + 1 : 0)
+    {
+    }
+
+    // Asked before each statement; a counted slice runs its statements.
+    bool over()
+    {
+        if (statements_left_ > 0) return --statements_left_ == 0;
+        return std::chrono::steady_clock::now() >= end_;
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+    int statements_left_;  // 0: the slice is real time
+};
+
 CBString traceToken(const CBString& token)
 {
     CBString cut = token.substr(0, 32);
@@ -52,12 +74,12 @@ void TavrelLabel::executeLabel()
     int repeat_count = 0;
     const char* last_address = nullptr;
     int last_offset = -1;
-    const auto slice_end = std::chrono::steady_clock::now() + EXECUTION_SLICE;
+    ExecutionSlice slice(options.execution_slice_statements);
     for (;;) {
         while (interp.current_line < interp.current_label_info.num_of_lines) {
             // The statement read last has not run yet: after the event loop's
             // turn, the next timer event starts here again.
-            if (platform::quitSignalled() || std::chrono::steady_clock::now() >= slice_end) {
+            if (platform::quitSignalled() || slice.over()) {
                 advancePhase(0);
                 waits.resume_queued = true;
                 return;

@@ -106,6 +106,7 @@ public:
     void afterStart(std::function<void(TavrelLabel&)> hook) { after_start_ = std::move(hook); }
     // Unattended play (`--autoplay`) for the next runs.
     void setAutoplay() { autoplay_ = true; }
+    static constexpr int STATEMENT_SLICE = 1000;
 
     // Runs the game folder as it is (for second runs over saved data).
     ScriptRun runGame(int debug_level = 0)
@@ -116,6 +117,11 @@ public:
         for (int i = 0; i < debug_level; ++i) engine.setDebugMode();
         if (windowless_) engine.setWindowless();
         if (autoplay_) engine.setAutoplay(0);
+        // Long runs hand the loop their turns at fixed statements, each
+        // turn costing the clock its step: a busy loop still lets time
+        // pass, and a loaded machine cannot add a turn (and a millisecond)
+        // between two timed waits.
+        engine.setStatementSlice(STATEMENT_SLICE);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         std::atomic<bool> guard_fired{false};

@@ -36,6 +36,11 @@ struct StartupOptions {
     // init opens no window and no sound card, and events and time come
     // from the clock in force alone.
     bool windowless_flag = false;
+    // A run of statements that reaches no wait hands the event loop its
+    // turn after a slice of real time. Tests on a virtual clock count the
+    // slice in statements instead (when this is above 0): where a turn
+    // falls then depends on the script alone, not on the machine's load.
+    int execution_slice_statements = 0;
     // External music players named by the environment.
     CBString player_cmd;
     CBString music_cmd;
@@ -46,7 +51,7 @@ struct StartupOptions {
                         force_button_shortcut_flag, current_user_appdata_flag, use_app_icons_flag, fullscreen_mode,
                         window_mode, preferred_width, archive_offset, wheeldown_advance_flag, disable_rescale_flag,
                         edit_flag, key_exe_file, png_mask_type, game_identifier_option, headless_flag,
-                        autoplay_flag, autoplay_seed, windowless_flag, player_cmd, music_cmd);
+                        autoplay_flag, autoplay_seed, windowless_flag, execution_slice_statements, player_cmd, music_cmd);
     }
     bool operator==(const StartupOptions& o) const { return tied() == o.tied(); }
     bool operator!=(const StartupOptions& o) const { return !(*this == o); }
