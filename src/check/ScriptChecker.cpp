@@ -171,8 +171,6 @@ private:
                 report(statement, Diagnostic::ERROR, "unknown command [" + statement.word + "]");
             return;
         }
-        if (!info->second.supported)
-            report(statement, Diagnostic::WARNING, "command [" + statement.word + "] is not yet supported");
         if (flow && info->second.define_only) flow->define_only.push_back({index, info->second.refusal});
         checkArguments(statement, flow);
         checkControl(index, statement, flow);

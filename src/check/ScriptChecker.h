@@ -15,11 +15,11 @@ namespace check {
 // files, encodings and numbered parts as a game start), without a window,
 // a sound card or playing: the definition section's aliases and archive
 // commands are run through the interpreter's own handlers, everything else
-// is only read. Finds unknown and not yet supported commands, jumps and
-// calls to missing labels, `return` outside any subroutine, definition-only
-// words after `game`, faults in display text that stop the engine, and
-// pictures, sounds and movies named literally that are in neither the game
-// folder nor its archives. Sorted by buffer line.
+// is only read. Finds unknown commands, jumps and calls to missing labels,
+// `return` outside any subroutine, definition-only words after `game`,
+// faults in display text that stop the engine, and pictures, sounds and
+// movies named literally that are in neither the game folder nor its
+// archives. Sorted by buffer line.
 std::vector<Diagnostic> checkScript(ScriptParser& parser, const CommandCatalog& catalog);
 
 // Prints each finding as "FILE:LINE: error: message" (or "warning"), with

@@ -1,8 +1,7 @@
 // The engine command table: every command word that touches the screen,
-// the sound or the player, with its handler and where it may run. Words
-// whose part of the engine is not built yet point at unsupportedCommand;
-// the list of what remains is this table. DEFINE_ONLY words are refused by
-// the dispatcher after `game`, as in the base table.
+// the sound or the player, with its handler and where it may run.
+// DEFINE_ONLY words are refused by the dispatcher after `game`, as in the
+// base table.
 
 #include "engine/TavrelLabel.h"
 

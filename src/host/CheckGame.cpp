@@ -8,8 +8,7 @@
 check::CommandCatalog commandCatalog()
 {
     check::CommandCatalog catalog = check::baseCommandCatalog();
-    const auto unsupported = static_cast<TavrelLabel::EngineCommandHandler>(&ScriptParser::unsupportedCommand);
-    check::addCommandTable(catalog, TavrelLabel::commandTable(), unsupported);
+    check::addCommandTable(catalog, TavrelLabel::commandTable());
     return catalog;
 }
 

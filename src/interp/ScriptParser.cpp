@@ -204,10 +204,3 @@ void ScriptParser::reset()
     effects.reset();
     script_h.label_log.read(script_h);
 }
-
-int ScriptParser::unsupportedCommand(const CBString& word)
-{
-    script_h.errorWarning("command [" + word + "] is not yet supported");
-    script_h.skipToken();
-    return RESULT_CONTINUE;
-}

@@ -126,9 +126,6 @@ public:
     void reset();
 
     static const func_lut_t& commandTable();
-    // Reports a command whose part of the engine is not built yet, skips
-    // the statement and goes on.
-    int unsupportedCommand(const CBString& word);
 
     // Commands of the base table.
     int breakCommand(const CBString& word);

@@ -1,9 +1,7 @@
 // The base command table: every command word of the interpreter base,
-// with its handler and where it may run. Words whose part of the engine is
-// not built yet point at unsupportedCommand; the list of what remains is
-// this table. DEFINE_ONLY words are refused by the dispatcher after `game`
-// (see CommandPlace); a row's third field keeps a refusal message that
-// differs from the word's own.
+// with its handler and where it may run. DEFINE_ONLY words are refused by
+// the dispatcher after `game` (see CommandPlace); a row's third field keeps
+// a refusal message that differs from the word's own.
 
 #include "interp/ScriptParser.h"
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -119,17 +118,6 @@ struct FaultCase {
     const char* finding;  // the one report line expected
 };
 
-// Statements of words that this build does not run yet are reported as
-// warnings too; they depend on how far the engine is, so the cases leave
-// them aside (a test of its own covers them).
-std::vector<std::string> withoutUnsupported(const std::vector<std::string>& findings)
-{
-    std::vector<std::string> kept;
-    for (const std::string& finding : findings)
-        if (finding.find("is not yet supported") == std::string::npos) kept.push_back(finding);
-    return kept;
-}
-
 class OneFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(OneFault, IsReportedAtItsFileAndLine)
@@ -139,7 +127,7 @@ TEST_P(OneFault, IsReportedAtItsFileAndLine)
     writeGameFiles(dir);
     dir.write("game/0.utf", withLine(fault.line, fault.text));
     const CheckRun run = checkFolder(dir);
-    EXPECT_EQ(withoutUnsupported(run.findings), std::vector<std::string>{fault.finding}) << run.report;
+    EXPECT_EQ(run.findings, std::vector<std::string>{fault.finding}) << run.report;
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_EQ(run.summary.rfind("check: 1 error, ", 0), 0u) << run.summary;
 }
@@ -207,23 +195,6 @@ TEST(ScriptCheck, FilesAreFoundInAnyLetterCaseAndInArchives)
     const CheckRun run = checkFolder(dir);
     EXPECT_EQ(run.findings, std::vector<std::string>{"0.utf:8: error: picture \"cg\\outside.png\" not found"})
         << run.report;
-}
-
-TEST(ScriptCheck, WordsNotYetRunByThisBuildAreWarnings)
-{
-    // Whichever word the tables still leave unsupported.
-    const check::CommandCatalog catalog = commandCatalog();
-    auto unsupported = std::find_if(catalog.begin(), catalog.end(), [](const auto& row) {
-        return !row.second.supported && !row.second.define_only;
-    });
-    if (unsupported == catalog.end()) GTEST_SKIP() << "every command word is supported";
-    TempDir dir;
-    dir.write("game/0.utf", "*define\ngame\n*start\n" + unsupported->first + "\nend\n");
-    const CheckRun run = checkFolder(dir);
-    EXPECT_EQ(run.findings,
-              std::vector<std::string>{"0.utf:4: warning: command [" + unsupported->first + "] is not yet supported"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.summary, "check: 0 errors, 1 warning in 1 script file");
 }
 
 TEST(ScriptCheck, ReturnIsLeftAloneWhereTheCallsCannotBeKnown)

@@ -2,13 +2,17 @@
 // buttons' computed places answer the waits with their numbers (in a scaled
 // window too), the pointer's hover shows the buttons' looks, runs their
 // control strings and recomposes only the buttons involved, the time limit
-// ends a wait, and the choice commands branch as the clicked line says.
+// ends a wait (after the voice, for btntime2), the cell-checking words
+// refuse sprites of one cell, and the choice commands branch as the
+// clicked line says.
 
 #include "ScriptRunner.h"
+#include "SoundFiles.h"
 
 #include "common/Coordinates.h"
 #include "media/MediaSystem.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -179,6 +183,66 @@ TEST(Buttons, BtntimeEndsTheWaitOnceWithTheTimeOut)
     ASSERT_EQ(run.status, 0) << run.err;
     // The second wait has no limit: the click at 5 s answers it.
     EXPECT_EQ(run.lines(), std::vector<std::string>({"\"-2\", \"3000\", \"0\""}));
+}
+
+// The time limit of `btntime2` also waits for the voice that plays: the
+// wait ends with the time-out when both are over. `btntime` ends it on
+// time, voice or not.
+TEST(Buttons, Btntime2HoldsTheTimeLimitUntilTheVoiceEnds)
+{
+    struct Case {
+        const char* word;
+        int min_ms;
+        int max_ms;
+    } cases[] = {
+        {"btntime", 300, 1200},
+        // The mixer finishes a sound when it has mixed its last buffer,
+        // which a freshly opened device does several buffers ahead.
+        {"btntime2", 2400, 8000},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner runner;
+        runner.dir().write("game/voice/7", sound_files::wav(3000));
+        runner.setTimeLimit(10000);
+        ScriptRun run = runner.run(game(BUTTON_PICTURES + "btn 1, 10, 10, 50, 20, 0, 0\ndv7\n" + c.word +
+                                        " 300\nresettimer\nbtnwait2 %1\ngettimer %2\nsay %1\nsay %2\nend\n"));
+        ASSERT_EQ(run.status, 0) << c.word << run.err;
+        ASSERT_EQ(run.lines().size(), 2u) << c.word << run.out;
+        EXPECT_EQ(run.lines()[0], "\"-2\"") << c.word << ": the time-out answers";
+        const int waited = std::atoi(run.lines()[1].c_str() + 1);
+        EXPECT_GE(waited, c.min_ms) << c.word;
+        EXPECT_LT(waited, c.max_ms) << c.word;
+    }
+}
+
+// `cellcheckexbtn` (like `cellcheckspbtn`) makes a button only of a sprite
+// with at least two cells; `exbtn` takes one cell. A sprite refused keeps
+// its look and a click on it answers nothing.
+TEST(Buttons, CellCheckWordsTakeOnlySpritesWithTwoCells)
+{
+    const std::string sprites = "lsph 5, \":c/2,0,3;>40,20,#00FF00#FFFF00\", 300, 300\n"
+                                "lsph 6, \":c;>40,20,#0000FF\", 400, 300\n";
+    struct Case {
+        const char* build;
+        int sprite;
+        bool made;
+    } cases[] = {
+        {"exbtn 6, 9, \"P5\"", 6, true},
+        {"cellcheckexbtn 6, 9, \"P5\"", 6, false},
+        {"cellcheckexbtn 5, 9, \"P6\"", 5, true},
+        {"cellcheckspbtn 6, 9", 6, false},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner runner;
+        const int x = c.sprite == 5 ? 305 : 405;
+        runner.inputAt(100, pointerAt(x, 305, media::MediaEvent::MOUSE_BUTTON_UP));
+        runner.setTimeLimit(5000);
+        ScriptRun run = runner.run(game(sprites + c.build + "\nbtnwait2 %1\nsay %1\nend\n"));
+        ASSERT_EQ(run.status, 0) << c.build << run.err;
+        EXPECT_EQ(run.lines(), std::vector<std::string>({c.made ? "\"9\"" : "\"0\""})) << c.build;
+        EXPECT_EQ(run.engine->buttons.button_map.count(9), c.made ? 1u : 0u) << c.build;
+        EXPECT_EQ(run.engine->layers.sprite_info[size_t(c.sprite)].visible, c.made) << c.build;
+    }
 }
 
 TEST(Buttons, PictureCutsStayInsideTheDefinitionPicture)

@@ -198,22 +198,6 @@ TEST(Execution, LabelLogPersistsBetweenRuns)
     EXPECT_EQ(second.lines(), Lines{"\"seen before\""});
 }
 
-TEST(Execution, NotYetBuiltCommandIsReportedInOneLine)
-{
-    // Whichever word the engine's table still leaves unbuilt.
-    const auto& table = TavrelLabel::commandTable();
-    auto unbuilt = std::find_if(table.begin(), table.end(), [](const auto& row) {
-        return row.second.handler == &TavrelLabel::unsupportedCommand && row.second.place != DEFINE_ONLY;
-    });
-    if (unbuilt == table.end()) GTEST_SKIP() << "every command word is built";
-    const std::string word = unbuilt->first.c_str();
-    ScriptRunner runner{ScriptRunner::WINDOWLESS};
-    ScriptRun result = runner.run("*define\ngame\n*start\n" + word + " 5 : say \"on\"\nend\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "Warning (line 4): command [" + word + "] is not yet supported\n");
-    EXPECT_EQ(result.lines(), Lines{"\"on\""});
-}
-
 TEST(CommandTables, HoldEveryWordOnceWithAHandler)
 {
     const auto& base = ScriptParser::commandTable();

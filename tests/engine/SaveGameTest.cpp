@@ -1,8 +1,9 @@
 // Saved games through the real engine, headless: a game saves, changes,
-// loads, and reads back through `say` and the composed screen what it had
-// when the saved page began.
+// loads, and reads back through `say`, the composed screen, its bars and
+// number displays and the music what it had when the saved page began.
 
 #include "ScriptRunner.h"
+#include "SoundFiles.h"
 
 #include "save/SaveFile.h"
 #include "save/SaveFileIO.h"
@@ -160,6 +161,146 @@ TEST(SaveGame, SaveoffKeepsTheSnapshotOfTheLastPageBeforeIt)
     ASSERT_EQ(run.status, 0) << run.err;
     // Loaded at "Before" (%1 = 1), and the script runs on from there.
     EXPECT_EQ(run.lines(), (Lines{"\"before\", \"1\"", "\"before\", \"1\"", "\"2\""}));
+}
+
+// `saveon` after `saveoff` lets the next page's snapshot be taken again:
+// the load goes back to that page (as it was when it began) rather than
+// to the last one before `saveoff`. The save comes on the page itself:
+// right after a page turn the save would take the moment of the save.
+TEST(SaveGame, SaveonTakesTheSnapshotOfTheNextPageAgain)
+{
+    const struct {
+        const char* words;
+        Lines lines;
+    } cases[] = {
+        {"", {"\"Before\"", "\"Off\"", "\"After\"", "\"Before\"", "\"Off\"", "\"After\"", "\"3\""}},
+        {"saveon\n", {"\"Before\"", "\"Off\"", "\"After\"", "\"After\"", "\"3\""}},
+    };
+    for (const auto& c : cases) {
+        ScriptRunner runner;
+        feedClicks(runner);
+        ScriptRun run = runner.run(std::string("*define\ngame\n*start\nmov %1,1\n^Before\\\nsay \"Before\"\nsaveoff\n"
+                                               "mov %1,2\n^Off\\\nsay \"Off\"\n") +
+                                   c.words +
+                                   "mov %1,3\n^After@\nsay \"After\"\nif %200 == 1 goto *done\nmov %200,1\n"
+                                   "mov %1,4\nsavegame 1\nloadgame 1\n*done\nsay %1\nend\n");
+        ASSERT_EQ(run.status, 0) << c.words << run.err;
+        EXPECT_EQ(run.lines(), c.lines) << c.words;
+    }
+}
+
+// Bars, number displays and the music that the saved page had come back
+// with it, whatever replaced them after the save; music the script played
+// once with `mp3` or `bgmonce` is not part of a saved game.
+TEST(SaveGame, BarsNumbersAndMusicComeBackWithTheSavedPage)
+{
+    const struct {
+        const char* music;
+        bool restored;
+        bool looping;
+    } cases[] = {
+        {"bgm", true, true},
+        {"mp3loop", true, true},
+        {"mp3save", true, false},
+        {"mp3", false, false},
+        {"bgmonce", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.music);
+        ScriptRunner runner;
+        runner.dir().write("game/music.ogg", sound_files::oggVorbis(3000));
+        runner.dir().write("game/other.ogg", sound_files::oggVorbis(3000, 660));
+        // The saved page, the same page again after the load, then the
+        // last page, where the loaded game is looked at.
+        runner.clickAt(200);
+        runner.clickAt(400);
+        struct Seen {
+            bool looked = false;
+            bool bar = false, other_bar = false, number = false;
+            int bar_value = 0, bar_full_value = 0, bar_full_width = 0;
+            Rect bar_pos;
+            Rgb bar_colour;
+            int number_value = 0;
+            Rect number_pos;
+            int glyph_width = 0, glyph_height = 0;
+            std::string number_text;
+            Rgb number_colour;
+            std::string music;
+            bool music_looping = false, music_playing = false;
+            uint32_t in_bar = 0, past_bar = 0;
+        } seen;
+        runner.callAt(600, [&seen](TavrelLabel& e) {
+            seen.looked = true;
+            const auto& bar = e.layers.bar_info[3];
+            const auto& number = e.layers.prnum_info[5];
+            seen.bar = bar != nullptr;
+            seen.other_bar = e.layers.bar_info[4] != nullptr;
+            seen.number = number != nullptr;
+            if (bar) {
+                seen.bar_value = bar->param;
+                seen.bar_full_value = bar->max_param;
+                seen.bar_full_width = bar->max_width;
+                seen.bar_pos = bar->pos;
+                seen.bar_colour = bar->fill_color;
+            }
+            if (number) {
+                seen.number_value = number->param;
+                seen.number_pos = number->pos;
+                seen.glyph_width = number->font_size_x;
+                seen.glyph_height = number->font_size_y;
+                seen.number_text = number->file_name.c_str();
+                if (!number->color_list.empty()) seen.number_colour = number->color_list.front();
+            }
+            seen.music = e.sound.music_name.c_str();
+            seen.music_looping = e.sound.music_looping;
+            seen.music_playing = e.playingMusic();
+            const ImageBuffer& screen = *e.compositor.accumulation_surface;
+            seen.in_bar = screen.pixels()[size_t(110) * size_t(screen.width()) + 150] & 0xFFFFFF;
+            seen.past_bar = screen.pixels()[size_t(110) * size_t(screen.width()) + 170] & 0xFFFFFF;
+        });
+        runner.clickAt(800);
+        // The text window keeps to the bottom of the screen, clear of the
+        // bar.
+        ScriptRun run = runner.run(std::string("*define\ngame\n*start\nbg \"#000000\",1\n"
+                                               "setwindow 0,400,20,3,24,24,0,2,0,1,0,\"#FFFFFF\",0,400,639,479\n"
+                                               "bar 3,30,100,100,200,20,100,\"#FF0000\"\n"
+                                               "prnum 5,42,300,300,24,24,\"#00FF00\"\n") +
+                                   c.music + " \"music.ogg\"\n"
+                                   "^!s0The saved page@\n"
+                                   "if %200 == 1 goto *loaded\nmov %200,1\nsavegame 1\n"
+                                   "barclear\nprnumclear\nbar 4,50,0,0,100,10,100,\"#0000FF\"\n"
+                                   "prnum 5,7,10,10,12,12,\"#FFFFFF\"\nbgm \"other.ogg\"\n"
+                                   "loadgame 1\n*loaded\n^!s0The last page@\nend\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(seen.looked);
+        ASSERT_TRUE(seen.bar);
+        EXPECT_FALSE(seen.other_bar) << "a bar made after the save is gone";
+        EXPECT_EQ(seen.bar_value, 30);
+        EXPECT_EQ(seen.bar_full_value, 100);
+        EXPECT_EQ(seen.bar_full_width, 200);
+        EXPECT_EQ(seen.bar_pos, (Rect{100, 100, 60, 20})) << "30 of 100 over 200 pixels";
+        EXPECT_EQ(seen.bar_colour, (Rgb{0xFF, 0, 0}));
+        EXPECT_EQ(seen.in_bar, 0xFF0000u);
+        EXPECT_EQ(seen.past_bar, 0u);
+        ASSERT_TRUE(seen.number);
+        EXPECT_EQ(seen.number_value, 42);
+        EXPECT_EQ(seen.number_text, " 42");
+        EXPECT_EQ(seen.number_pos.x, 300);
+        EXPECT_EQ(seen.number_pos.y, 300);
+        EXPECT_GT(seen.number_pos.w, 0) << "the digits were drawn";
+        EXPECT_EQ(seen.glyph_width, 24);
+        EXPECT_EQ(seen.glyph_height, 24);
+        EXPECT_EQ(seen.number_colour, (Rgb{0, 0xFF, 0}));
+        if (c.restored) {
+            EXPECT_EQ(seen.music, "music.ogg");
+            EXPECT_EQ(seen.music_looping, c.looping);
+            EXPECT_TRUE(seen.music_playing);
+        } else {
+            EXPECT_EQ(seen.music, "");
+            EXPECT_FALSE(seen.music_playing) << "the music of after the save stopped";
+        }
+    }
 }
 
 TEST(SaveGame, LoadgosubRunsAfterTheLoadAndReturnsToTheSavedPage)

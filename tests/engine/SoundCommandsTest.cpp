@@ -76,6 +76,39 @@ TEST_F(SoundCommands, ChannelNumbersAreHeldToTheEffectChannels)
     EXPECT_FALSE(mixerOf(run).hasSample(50));
 }
 
+// A sample loaded without playing starts with dwaveplay (once: its end
+// frees the channel) or dwaveplayloop (for ever); dwavestop silences and
+// frees a channel, whatever plays there. Channel numbers are held to the
+// effect channels as everywhere.
+TEST_F(SoundCommands, LoadedSamplesStartAndChannelsStopByNumber)
+{
+    struct Case {
+        const char* body;
+        int channel;
+        bool loaded;   // the channel still holds a sample
+        bool playing;
+    } cases[] = {
+        {"dwaveload 3,\"short.wav\"\ndwaveplay 3", 3, false, false},
+        {"dwaveload 3,\"short.wav\"\ndwaveplayloop 3", 3, true, true},
+        {"dwaveload 3,\"long.wav\"\ndwaveplay 3", 3, true, true},
+        {"dwaveload 60,\"short.wav\"\ndwaveplayloop 70", 49, true, true},
+        {"dwaveplayloop 4", 4, false, false},
+        {"dwave 3,\"long.wav\"\ndwavestop 3", 3, false, false},
+        {"dwaveloop 3,\"short.wav\"\ndwaveloop 4,\"short.wav\"\ndwavestop 3", 3, false, false},
+        {"dwaveloop 3,\"short.wav\"\ndwaveloop 4,\"short.wav\"\ndwavestop 3", 4, true, true},
+        {"dwaveload 3,\"long.wav\"\ndwavestop 3", 3, false, false},
+        {"dwaveloop 49,\"short.wav\"\ndwavestop 80", 49, false, false},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run = runner.run(game("", std::string(c.body) + "\nwait 500\nend\n"));
+        ASSERT_EQ(run.status, 0) << c.body << run.err;
+        EXPECT_EQ(run.err, "") << c.body;
+        EXPECT_EQ(mixerOf(run).hasSample(c.channel), c.loaded) << c.body;
+        EXPECT_EQ(mixerOf(run).isChannelPlaying(c.channel), c.playing) << c.body;
+        run.engine.reset();
+    }
+}
+
 TEST_F(SoundCommands, VoiceHoldsTheAutoModeTextWaitUntilItEnds)
 {
     runner.dir().write("game/voice/7", sound_files::wav(3000));

@@ -558,6 +558,61 @@ TEST(SystemMenu, LogViewerBuiltInButtons)
     EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
 }
 
+// The viewer draws the log page in the log colour (yellow unless
+// lookbackcolor names another), and the page being written comes back in
+// its own colour when the viewer closes.
+TEST(SystemMenu, LogViewerDrawsThePageInTheLogColour)
+{
+    struct Case {
+        const char* define;
+        uint32_t colour;
+    } cases[] = {
+        {"", 0xFFFF00u},
+        {"lookbackcolor \"#00FF80\"\n", 0x00FF80u},
+        {"lookbackcolor \"#4080FF\"\n", 0x4080FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.define);
+        const std::string script = std::string("*define\n") + c.define +
+                                   "game\n*start\nbg \"#000000\",1\n"
+                                   "setwindow 20,20,20,4,24,24,0,2,0,0,0,\"#FFFFFF\",0,0,639,479\n"
+                                   "^!s0MMMM\\\n^!s0MMMM@\nsay \"after the wait\"\nend\n";
+        ScriptRunner runner;
+        // Pixels of the text window in the log colour, and in the text's
+        // own white.
+        std::vector<std::pair<int, int>> counts;
+        auto count = [&](uint32_t at) {
+            runner.callAt(at, [&counts, &c](TavrelLabel& e) {
+                int log = 0, white = 0;
+                for (int y = 20; y < 140; ++y)
+                    for (int x = 20; x < 500; ++x) {
+                        const uint32_t pixel = pixelAt(e, x, y);
+                        log += pixel == c.colour;
+                        white += pixel == 0xFFFFFFu;
+                    }
+                counts.push_back({log, white});
+            });
+        };
+        runner.clickAt(500);
+        count(900);
+        wheel(runner, 1000, true);
+        count(1100);
+        wheel(runner, 1200, false);  // past the newest log page: closes
+        count(1300);
+        runner.clickAt(1400);
+        ScriptRun run = runner.run(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(said(run), (std::vector<std::string>{"after the wait"}));
+        ASSERT_EQ(counts.size(), 3u);
+        EXPECT_EQ(counts[0].first, 0);
+        EXPECT_GT(counts[0].second, 20) << "the page being written, in white";
+        EXPECT_GT(counts[1].first, 20) << "the log page, in the log colour";
+        EXPECT_EQ(counts[1].second, 0);
+        EXPECT_EQ(counts[2].first, 0);
+        EXPECT_GT(counts[2].second, 20) << "back to the page being written";
+    }
+}
+
 // The menu sounds play on the sound-effect channel: the opening one when the
 // menu shows, the cancelling one when a right click leaves it.
 TEST(SystemMenu, MenuSoundsOpenAndCancel)

@@ -1,9 +1,10 @@
 // The text window and typography commands through the real engine,
 // headless: the window's shape and background read back as pixels (also
-// on a scaled screen), which words clear the log, showing and hiding the
-// window, the pen commands, text drawn from a command, measuring, the
-// character sets of line breaking, the locale strings, `input`, and
-// vertical pages.
+// on a scaled screen), which words clear the log or turn the page (also
+// from a text subroutine), showing and hiding the window, the pen
+// commands, text drawn from a command, measuring, the faces of the type
+// styles, the character sets of line breaking, the locale strings,
+// `input`, and vertical pages.
 
 #include "ScriptRunner.h"
 #include "SmallScreen.h"
@@ -226,6 +227,66 @@ TEST(TextWindow, WindowWordsClearTheLogAsEachIsMeant)
                                         define));
         ASSERT_EQ(run.status, 0) << c.words << "\n" << run.err;
         EXPECT_EQ(run.out, "\"" + std::string(c.current) + "\", \"" + c.previous + "\"\n") << c.words;
+    }
+}
+
+// `textclear` turns the page wherever it stands; `texec` belongs to a text
+// subroutine and does nothing outside one.
+TEST(TextWindow, TextclearTurnsThePageAndTexecOutsideATextSubroutineDoesNothing)
+{
+    const LogCase cases[] = {
+        {"textclear", "", "second"},
+        {"texec", "second", "first"},
+    };
+    for (const LogCase& c : cases) {
+        TextRunner runner;
+        runner.clickAt(300);
+        ScriptRun run = runner.run(game(std::string("^!s0first\\\n^!s0second/\n") + c.words +
+                                        "\ngettext $1\ngetlog $2, 1\nsay $1, $2\nend\n"));
+        ASSERT_EQ(run.status, 0) << c.words << "\n" << run.err;
+        EXPECT_EQ(run.out, "\"" + std::string(c.current) + "\", \"" + c.previous + "\"\n") << c.words;
+    }
+}
+
+TEST(TextWindow, TextclearTakesTheTextOffTheWindow)
+{
+    const std::string setup = "bg \"#FFFFFF\",1\n"
+                              "setwindow 10,10,20,4,24,24,0,2,0,1,0,\"#204080\",0,0,319,119\n"
+                              "^!s0MMMM\n";
+    const Rect window{0, 0, 320, 120};
+    for (const bool cleared : {false, true}) {
+        TextRunner runner;
+        runner.setTimeLimit(1000);
+        ScriptRun run = runner.run(game(setup + (cleared ? "textclear\n" : "") + "click\nend\n"));
+        ASSERT_TRUE(run.timed_out) << run.err;
+        recompose(*run.engine);
+        EXPECT_EQ(inkIn(*run.engine, window, SHADED_WHITE).w > 0, !cleared) << cleared;
+        EXPECT_EQ(composedAt(*run.engine, 300, 110), SHADED_WHITE) << "the window itself stays";
+    }
+}
+
+// Inside a text subroutine the waits neither turn the page nor start a
+// line: `texec` does what the wait that called it asks for. A click wait
+// at the end of a script line starts a new line, one inside a line does
+// nothing, a page wait turns the page.
+TEST(TextWindow, TexecInATextSubroutineStartsTheLineOrPageTheWaitAsks)
+{
+    const std::string text = "^!s0ab@\n^!s0cd@ef\\\n^!s0gh\\\n";
+    const std::string report = "getlog $1, 2\ngetlog $2, 1\ngettext $3\nsay $1, $2, $3\nend\n";
+    {
+        TextRunner runner;
+        ScriptRun run = runner.run(game(text + report + "*tg\ntexec\nreturn\n", "textgosub *tg\n"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out) << "the subroutine answered every wait";
+        EXPECT_EQ(run.out, "\"ab\\ncdef\", \"gh\", \"\"\n") << "say writes the line feed as \\n";
+        EXPECT_EQ(run.engine->waits.text_wait_state, 0);
+    }
+    {
+        TextRunner runner;
+        ScriptRun run = runner.run(game(text + "gettext $3\nsay $3\nend\n*tg\nreturn\n", "textgosub *tg\n"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "\"abcdefgh\"\n") << "without texec everything stays on one line of one page";
+        EXPECT_EQ(currentPage(run), "abcdefgh");
     }
 }
 
@@ -550,6 +611,48 @@ TEST(TextWindow, RenderingWordsSetTheSwitchesOrAreReported)
     EXPECT_NE(words.err.find("Unknown hinting mode `sharp'\n"), std::string::npos);
     EXPECT_NE(words.err.find("Unknown positioning mode `exact'\n"), std::string::npos);
     Fonts.setRendering(GlyphRendering{});
+}
+
+// ---- Faces ----
+
+// A style given its own face file draws (and measures) with it from its
+// first use; a face the style already loaded stays, as do the other
+// styles' faces.
+TEST(TextWindow, MapfontGivesAStyleItsOwnFace)
+{
+    const char* const OTHER_FACE = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    auto extentOf = [](const char* path) {
+        Font face(path, "");
+        face.set_size(24);
+        return int(std::ceil(4 * face.advance('M')));
+    };
+    const int usual = extentOf(FACE);
+    const int other = extentOf(OTHER_FACE);
+    ASSERT_NE(usual, other) << "the two faces must tell apart";
+    struct Case {
+        const char* words;
+        int extent;
+        const char* metrics;  // the metrics file style 4 names afterwards
+    } cases[] = {
+        {"k_mapfont 4,\"other.ttf\"", other, ""},
+        {"pmapfont 4,\"other.ttf\",\"other.afm\"", other, "other.afm"},
+        {"k_mapfont 5,\"other.ttf\"", usual, ""},
+        {"k_textextent %9,\"M\"\nk_mapfont 4,\"other.ttf\"", usual, ""},
+        {"k_mapfont 12,\"other.ttf\"", usual, ""},  // refused, not taken as style 4
+    };
+    for (const Case& c : cases) {
+        TextRunner runner;
+        runner.dir().write("game/other.ttf", readFile(OTHER_FACE));
+        ScriptRun run = runner.run(game("setwindow 8,16,20,10,24,24,0,2,0,1,1,\"#000000\",0,0,639,479\n"
+                                        "k_fontstyle \"c4\"\n" + std::string(c.words) +
+                                        "\nk_textextent %1,\"MMMM\"\nsay %1\nend\n"));
+        ASSERT_EQ(run.status, 0) << c.words << "\n" << run.err;
+        EXPECT_EQ(run.out, "\"" + std::to_string(c.extent) + "\"\n") << c.words;
+        EXPECT_EQ(std::string(Fonts.metrics_file[4]), c.metrics) << c.words;
+    }
+    TextRunner runner;
+    ScriptRun refused = runner.run(game("k_mapfont 12,\"other.ttf\"\nend\n"));
+    EXPECT_NE(refused.err.find("k_mapfont: no type style 12"), std::string::npos) << refused.err;
 }
 
 // ---- Locale strings and input ----
