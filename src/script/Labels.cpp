@@ -97,19 +97,36 @@ int ScriptHandler::labelScript()
     return 0;
 }
 
+namespace {
+
+// A slot of the label index: the name's hash in the high half (so that a
+// probe compares names only when the hashes agree), label number + 1 in
+// the low half; 0 is an empty slot.
+uint64_t labelSlot(size_t hash, size_t index)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(hash)) << 32) | static_cast<uint32_t>(index + 1);
+}
+
+bool sameHash(uint64_t slot, size_t hash) { return static_cast<uint32_t>(slot >> 32) == static_cast<uint32_t>(hash); }
+
+size_t labelOfSlot(uint64_t slot) { return static_cast<uint32_t>(slot) - size_t(1); }
+
+}  // namespace
+
 void ScriptHandler::indexLabels()
 {
-    // Open addressing over label numbers + 1 (0: empty), at most half full.
+    // Open addressing, at most half full.
     size_t slots = 16;
     while (slots < 2 * label_info.size()) slots *= 2;
     label_slots.assign(slots, 0);
     for (size_t i = 0; i < label_info.size(); ++i) {
         const CBString& name = label_info[i].name;
-        for (size_t slot = hashName(name.data(), name.size()) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            uint32_t& entry = label_slots[slot];
+        const size_t hash = hashName(name.data(), name.size());
+        for (size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            uint64_t& entry = label_slots[slot];
             // A later label of the same name takes the slot.
-            if (entry == 0 || label_info[entry - 1].name == name) {
-                entry = static_cast<uint32_t>(i + 1);
+            if (entry == 0 || (sameHash(entry, hash) && label_info[labelOfSlot(entry)].name == name)) {
+                entry = labelSlot(hash, i);
                 break;
             }
         }
@@ -120,10 +137,11 @@ size_t ScriptHandler::labelIndex(const CBString& lower_name) const
 {
     if (label_slots.empty()) return NO_LABEL;
     const size_t mask = label_slots.size() - 1;
-    for (size_t slot = hashName(lower_name.data(), lower_name.size()) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t entry = label_slots[slot];
+    const size_t hash = hashName(lower_name.data(), lower_name.size());
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = label_slots[slot];
         if (entry == 0) return NO_LABEL;
-        if (label_info[entry - 1].name == lower_name) return entry - 1;
+        if (sameHash(entry, hash) && label_info[labelOfSlot(entry)].name == lower_name) return labelOfSlot(entry);
     }
 }
 

@@ -221,9 +221,9 @@ private:
     void appendScriptFile(const CBString& name, GameFileStream& file, std::vector<char>& buffer,
                           int encryption_mode, bool strip_bom);
     std::vector<LabelInfo> label_info;
-    // The label index: a hash table of label numbers + 1 (0: empty slot),
-    // built once by labelScript.
-    std::vector<uint32_t> label_slots;
+    // The label index: a hash table of label numbers, built once by
+    // labelScript (Labels.cpp).
+    std::vector<uint64_t> label_slots;
     static constexpr size_t NO_LABEL = static_cast<size_t>(-1);
     void indexLabels();
     // The number of the label named `lower_name` (lower case, no "*"), or
