@@ -20,6 +20,17 @@ size_t MemoryInput::read(unsigned char* dst, size_t size)
     return count;
 }
 
+bool BitReader::readBlock(ByteInput& in)
+{
+    fill_ = in.read(buffer_, BUFFER_SIZE);
+    position_ = 0;
+    // Most archives have no key: the identity table is skipped, whoever's
+    // copy of it this is.
+    if (std::memcmp(key_table_, identityKeyTable(), 256) != 0)
+        for (size_t i = 0; i < fill_; ++i) buffer_[i] = key_table_[buffer_[i]];
+    return fill_ > 0;
+}
+
 const unsigned char* identityKeyTable()
 {
     static const struct Table {

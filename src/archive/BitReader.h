@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Where compressed bytes come from: an archive member in an open file, or
 // memory (tests, fuzzing, benchmarks). read() returns 0 at the end.
@@ -37,12 +38,23 @@ private:
 
 // The most-significant-bit-first bit reader shared by the SPB and LZSS
 // decoders. Every fetched byte goes through the key table first. Input is
-// pulled in blocks of BUFFER_SIZE bytes and fed to a 64-bit accumulator, so
-// that a read of n bits is one shift and mask rather than n single steps.
+// pulled in blocks of BUFFER_SIZE bytes; the bits in use sit in a 64-bit
+// accumulator that is topped up eight bytes at a time, so that a read of n
+// bits is one shift and mask rather than n single steps.
+//
+// Two ways to read: getbit() checks every read and is what a stream's last
+// bits go through; ensure() followed by take() lets a decoder check once for
+// a whole symbol or group and then read its fields without checks. Both see
+// the same bits, so a decoder that falls back to getbit() when ensure()
+// fails behaves exactly as one that used getbit() throughout.
 class BitReader {
 public:
     static constexpr size_t BUFFER_SIZE = 4096;
+    // The most bits ensure() can promise at once.
+    static constexpr int MAX_ENSURE = 56;
 
+    // The table is read for each block of input, so its contents may be set
+    // after construction (but not changed while a stream is read).
     explicit BitReader(const unsigned char* key_table) : key_table_(key_table) {}
 
     // Forget buffered bytes and bits, so that the next bit comes from a
@@ -66,22 +78,81 @@ public:
                 return -1;
             }
         }
-        available_ -= n;
-        return static_cast<int>((bits_ >> available_) & ((1u << n) - 1));
+        return static_cast<int>(take(n));
     }
 
+    // Whether n (1 to MAX_ENSURE) more bits are there, reading input when
+    // fewer are buffered. False when the input ends first; nothing is used
+    // up then, so the caller can go on with getbit().
+    bool ensure(ByteInput& in, int n)
+    {
+        if (available_ < n) refill(in);
+        return available_ >= n;
+    }
+
+    // The next n (0 to 32) bits; ensure() must have promised them.
+    uint32_t take(int n)
+    {
+        Window window{bits_, available_};
+        const uint32_t value = window.take(n);
+        available_ = window.available;
+        return value;
+    }
+
+    // A copy of the fetched bits for a decoder's inner loop. Taking bits
+    // from the copy leaves the reader alone, so the compiler can keep it in
+    // registers (bytes written through an unsigned char pointer might
+    // otherwise be the reader's own fields, which would then be reloaded
+    // after every byte out). Hand it back with commit() before the reader
+    // is used again.
+    struct Window {
+        uint64_t bits;
+        int available;
+
+        uint32_t take(int n)
+        {
+            available -= n;
+            return static_cast<uint32_t>(bits >> available) & static_cast<uint32_t>((uint64_t(1) << n) - 1);
+        }
+    };
+    Window window() const { return {bits_, available_}; }
+    void commit(const Window& window) { available_ = window.available; }
+
+    // Bits already fetched and not yet read: at least this many more will
+    // come, however soon the input ends.
+    size_t bufferedBits() const { return (fill_ - position_) * 8 + static_cast<size_t>(available_); }
+
 private:
+    // Tops the accumulator up to at least MAX_ENSURE bits while input
+    // lasts: whole words from the block while eight bytes remain in it,
+    // single bytes at its end, a new block when it is used up.
     void refill(ByteInput& in)
     {
-        while (available_ <= 56) {
-            if (position_ == fill_) {
-                fill_ = in.read(buffer_, BUFFER_SIZE);
-                position_ = 0;
-                if (fill_ == 0) return;
+        while (available_ < MAX_ENSURE) {
+            if (fill_ - position_ >= 8) {
+                const int bytes = (63 - available_) >> 3;  // whole bytes that fit: 1 to 7
+                bits_ = (bits_ << (8 * bytes)) | (loadBig64(buffer_ + position_) >> (64 - 8 * bytes));
+                position_ += static_cast<size_t>(bytes);
+                available_ += 8 * bytes;
+                return;
             }
-            bits_ = (bits_ << 8) | key_table_[buffer_[position_++]];
+            if (position_ == fill_ && !readBlock(in)) return;
+            bits_ = (bits_ << 8) | buffer_[position_++];
             available_ += 8;
         }
+    }
+
+    // The next block of input, put through the key table. False at the end.
+    bool readBlock(ByteInput& in);
+
+    static uint64_t loadBig64(const unsigned char* p)
+    {
+        uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        value = __builtin_bswap64(value);
+#endif
+        return value;
     }
 
     const unsigned char* key_table_;

@@ -39,9 +39,51 @@ void writeBmpHeader(unsigned char* out, unsigned width, unsigned height, uint32_
     putLittle32(out + 34, total - static_cast<uint32_t>(BMP_HEADER_SIZE));
 }
 
+// The next sample after `c` from a delta of m bits (m < 8), or a new
+// value when m is 8. Written without branches: the sign bit of a delta is
+// as good as random, and a mispredicted branch per sample costs more than
+// the arithmetic.
+inline int nextSpbSample(int c, int m, int k)
+{
+    // An odd k adds (k >> 1) + 1, an even one subtracts k >> 1:
+    // c - (k >> 1) + k gives the first, c - (k >> 1) the second.
+    const int delta_sum = (c - (k >> 1) + (k & -(k & 1))) & 0xff;
+    return m == 8 ? k : delta_sum;
+}
+
+// The most bits one group takes: a 3-bit kind, a 1-bit width extension and
+// four 8-bit samples.
+constexpr int SPB_GROUP_BITS = 3 + 1 + 4 * 8;
+
+// Sample width by group kind; kind 0 is a run (width 0: four unchanged
+// samples), kind 7 takes one more bit that adds to its width.
+constexpr int SPB_SAMPLE_BITS[8] = {0, 3, 4, 5, 6, 7, 8, 1};
+
+// Decodes the groups whose bits are all in the reader's accumulator, while
+// fewer than `count` samples are out. Returns the new sample count; the
+// last sample is in *c.
+size_t decodeSpbGroups(BitReader& bits, int* c, unsigned char* samples, size_t n, size_t count)
+{
+    BitReader::Window window = bits.window();
+    int sample = *c;
+    while (window.available >= SPB_GROUP_BITS && n < count) {
+        const unsigned t = window.take(3);
+        const int m = SPB_SAMPLE_BITS[t] + static_cast<int>(window.take(t == 7 ? 1 : 0));
+        for (int j = 0; j < 4; ++j) {
+            sample = nextSpbSample(sample, m, static_cast<int>(window.take(m)));
+            samples[n++] = static_cast<unsigned char>(sample);
+        }
+    }
+    bits.commit(window);
+    *c = sample;
+    return n;
+}
+
 // One colour plane as a run of samples in serpentine order. Returns how many
 // samples were decoded (fewer than `count` when the input ends). Writes up
-// to three samples past `count`: the last group always yields four.
+// to three samples past `count`: the last group always yields four. Groups
+// are read with one check each while the input lasts; the groups near its
+// end go through getbit(), which stops at the exact bit where it runs out.
 size_t decodeSpbPlane(BitReader& bits, ByteInput& in, unsigned char* samples, size_t count)
 {
     int c = bits.getbit(in, 8);
@@ -49,6 +91,10 @@ size_t decodeSpbPlane(BitReader& bits, ByteInput& in, unsigned char* samples, si
     samples[0] = static_cast<unsigned char>(c);
     size_t n = 1;
     while (n < count) {
+        if (bits.ensure(in, SPB_GROUP_BITS)) {
+            n = decodeSpbGroups(bits, &c, samples, n, count);
+            continue;
+        }
         int t = bits.getbit(in, 3);
         if (t < 0) return n;
         if (t == 0) {
@@ -67,12 +113,7 @@ size_t decodeSpbPlane(BitReader& bits, ByteInput& in, unsigned char* samples, si
         for (int j = 0; j < 4; ++j) {
             int k = bits.getbit(in, m);
             if (k < 0) return n;
-            if (m == 8)
-                c = k;
-            else if (k & 1)
-                c = (c + (k >> 1) + 1) & 0xff;
-            else
-                c = (c - (k >> 1)) & 0xff;
+            c = nextSpbSample(c, m, k);
             samples[n++] = static_cast<unsigned char>(c);
         }
     }
@@ -142,35 +183,116 @@ size_t decodeSpbPlanes(BitReader& bits, ByteInput& in, unsigned width, unsigned 
     return static_cast<size_t>(total);
 }
 
+namespace {
+
+// The most bits one LZSS token takes: a flag, then a literal byte or a
+// window position and a 4-bit length.
+constexpr int LZSS_TOKEN_BITS = 1 + 8 + 4;
+// The longest copy.
+constexpr size_t LZSS_MAX_COPY = 17;
+// A copy may write its full LZSS_MAX_COPY bytes, past its own end, when
+// the tokens after it are sure to overwrite the extra bytes: with this many
+// bits fetched after it, the next 15 tokens (each writes at least one byte)
+// are complete, however soon the input ends. The bytes a decode leaves
+// behind are then exactly those of a byte-by-byte copy.
+constexpr size_t LZSS_OVERSHOOT_BITS = 16 * LZSS_TOKEN_BITS;
+
+// How far back from out[count] window position p was last written: 1 to 256.
+inline size_t lzssDistance(size_t count, unsigned position)
+{
+    const size_t back = (LZSS_WINDOW_START + count - position) & (LZSS_WINDOW_SIZE - 1);
+    return back == 0 ? LZSS_WINDOW_SIZE : back;
+}
+
+// Copies `length` bytes of a window reference to out[count...]. The window
+// is the last 256 bytes written: position p was last written `distance`
+// bytes back, and before the stream wrote it at all it still holds its
+// initial zero. Byte by byte, so that a copy may read what it writes.
+inline void copyLzssMatch(unsigned char* out, size_t count, size_t distance, size_t length)
+{
+    unsigned char* dst = out + count;
+    if (count >= distance) {
+        const unsigned char* src = dst - distance;
+        for (size_t j = 0; j < length; ++j) dst[j] = src[j];
+        return;
+    }
+    for (size_t j = 0; j < length; ++j) dst[j] = count + j >= distance ? dst[j - distance] : 0;
+}
+
+// The same copy where LZSS_MAX_COPY bytes may be written: all of them are,
+// so that the work does not depend on the length. A source at least 16
+// bytes back is complete for a block copy of 16, and its 17th byte is
+// behind it too; a nearer one is copied byte by byte.
+inline void copyLzssMatchWide(unsigned char* out, size_t count, size_t distance, size_t length)
+{
+    if (count < distance) return copyLzssMatch(out, count, distance, length);
+    unsigned char* dst = out + count;
+    if (distance < 16) {
+        for (size_t j = 0; j < LZSS_MAX_COPY; ++j) dst[j] = dst[j - distance];
+        return;
+    }
+    std::memcpy(dst, dst - distance, 16);
+    dst[16] = dst[16 - distance];
+}
+
+// Decodes the tokens whose bits are all in the reader's accumulator, up to
+// decoded_length. Returns the new count.
+size_t decodeLzssTokens(BitReader& bits, unsigned char* out, size_t count, size_t decoded_length)
+{
+    BitReader::Window window = bits.window();
+    // Bits fetched beyond the accumulator, for the overshoot rule.
+    const size_t beyond = bits.bufferedBits() - static_cast<size_t>(window.available);
+    while (window.available >= LZSS_TOKEN_BITS && count < decoded_length) {
+        if (window.take(1) == 1) {
+            out[count++] = static_cast<unsigned char>(window.take(8));
+            continue;
+        }
+        const unsigned position = window.take(8);
+        const size_t length = std::min<size_t>(window.take(4) + 2, decoded_length - count);
+        const size_t distance = lzssDistance(count, position);
+        if (decoded_length - count >= LZSS_MAX_COPY &&
+            beyond + static_cast<size_t>(window.available) >= LZSS_OVERSHOOT_BITS)
+            copyLzssMatchWide(out, count, distance, length);
+        else
+            copyLzssMatch(out, count, distance, length);
+        count += length;
+    }
+    bits.commit(window);
+    return count;
+}
+
+}  // namespace
+
 size_t decodeLzssStream(BitReader& bits, ByteInput& in, unsigned char* out, size_t decoded_length)
 {
+    // The window is not kept as such: it is the output's last 256 bytes,
+    // with the stream's first write at position 239, so position p holds
+    // the byte written (239 + count - p) mod 256 bytes back (256 for 0).
     // The whole window starts zeroed, not only positions 0-238, so that a
     // stream reading 239-255 before writing them gets zeros rather than
     // whatever an earlier member left there.
-    unsigned char window[LZSS_WINDOW_SIZE] = {};
-    unsigned r = LZSS_WINDOW_START;
     size_t count = 0;
     while (count < decoded_length) {
+        if (bits.ensure(in, LZSS_TOKEN_BITS)) {
+            count = decodeLzssTokens(bits, out, count, decoded_length);
+            continue;
+        }
+        // The stream's last bits: each field is checked.
         int flag = bits.getbit(in, 1);
         if (flag < 0) break;
         if (flag == 1) {
             int c = bits.getbit(in, 8);
             if (c < 0) break;
             out[count++] = static_cast<unsigned char>(c);
-            window[r] = static_cast<unsigned char>(c);
-            r = (r + 1) & 0xff;
             continue;
         }
         int q = bits.getbit(in, 8);
         if (q < 0) break;
         int k = bits.getbit(in, 4);
         if (k < 0) break;
-        for (int j = 0; j <= k + 1 && count < decoded_length; ++j) {
-            unsigned char c = window[(q + j) & 0xff];
-            out[count++] = c;
-            window[r] = c;
-            r = (r + 1) & 0xff;
-        }
+        const size_t length = std::min<size_t>(static_cast<size_t>(k) + 2, decoded_length - count);
+        copyLzssMatch(out, count, lzssDistance(count, static_cast<unsigned>(q)), length);
+        count += length;
     }
     return count;
 }

@@ -36,24 +36,47 @@ const KindRow& rowOf(GameFileKind kind)
     return KINDS[0];
 }
 
+GameFileRead::Status statusOf(platform::RegularFileRead::Status status)
+{
+    switch (status) {
+    case platform::RegularFileRead::OK: return GameFileRead::OK;
+    case platform::RegularFileRead::MISSING: return GameFileRead::NOT_FOUND;
+    case platform::RegularFileRead::NOT_REGULAR: return GameFileRead::NOT_REGULAR;
+    case platform::RegularFileRead::TOO_LARGE: return GameFileRead::TOO_LARGE;
+    case platform::RegularFileRead::UNREADABLE: return GameFileRead::UNREADABLE;
+    }
+    return GameFileRead::UNREADABLE;
+}
+
 GameFileRead fromRegularFile(platform::RegularFileRead file, const CBString& path)
 {
     GameFileRead read;
     read.size = file.size;
     read.path = path;
     read.bytes = std::move(file.bytes);
-    switch (file.status) {
-    case platform::RegularFileRead::OK: read.status = GameFileRead::OK; break;
-    case platform::RegularFileRead::MISSING: read.status = GameFileRead::NOT_FOUND; break;
-    case platform::RegularFileRead::NOT_REGULAR: read.status = GameFileRead::NOT_REGULAR; break;
-    case platform::RegularFileRead::TOO_LARGE: read.status = GameFileRead::TOO_LARGE; break;
-    case platform::RegularFileRead::UNREADABLE: read.status = GameFileRead::UNREADABLE; break;
-    }
+    read.status = statusOf(file.status);
     if (read.status == GameFileRead::NOT_FOUND) read.path.clear();
     return read;
 }
 
+GameFileStream streamOf(const CBString& path, uint64_t cap)
+{
+    GameFileStream stream;
+    stream.file = platform::RegularFileReader(path, cap);
+    stream.info.status = statusOf(stream.file.status());
+    stream.info.size = stream.file.size();
+    if (stream.info.status != GameFileRead::NOT_FOUND) stream.info.path = path;
+    return stream;
+}
+
 }  // namespace
+
+size_t GameFileStream::read(unsigned char* dst, size_t count)
+{
+    const size_t got = file.read(dst, count);
+    if (file.status() != platform::RegularFileRead::OK) info.status = GameFileRead::UNREADABLE;
+    return got;
+}
 
 uint64_t gameFileCap(GameFileKind kind) { return rowOf(kind).cap_bytes; }
 
@@ -137,6 +160,17 @@ GameFileRead GameFiles::readHostPath(const CBString& path, GameFileKind kind)
 {
     const CBString resolved = platform::resolvePath(path);
     return fromRegularFile(platform::readRegularFile(resolved, gameFileCap(kind)), resolved);
+}
+
+GameFileStream GameFiles::openInFolder(const CBString& folder, const CBString& name, GameFileKind kind) const
+{
+    if (!staysInsideGameFolders(name)) return GameFileStream();
+    return streamOf(platform::resolvePath(folder + name), gameFileCap(kind));
+}
+
+GameFileStream GameFiles::openHostPath(const CBString& path, GameFileKind kind)
+{
+    return streamOf(platform::resolvePath(path), gameFileCap(kind));
 }
 
 void GameFiles::recordIfLogged(const CBString& name, GameFileKind kind, const GameFileRead& read) const

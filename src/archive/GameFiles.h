@@ -3,6 +3,7 @@
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
+#include "platform/RegularFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,18 @@ struct GameFileRead {
     const char* reason() const;
 };
 
+// A loose file opened to be read piece by piece, for a caller that decodes
+// it as it arrives (the script) instead of holding it twice. `info` holds
+// the status, size and path a whole read would give (its `bytes` stay
+// empty); read() hands out the bytes and turns the status to UNREADABLE
+// when the file cannot be read to its end. Nothing is logged.
+struct GameFileStream {
+    GameFileRead info;
+    platform::RegularFileReader file{std::string(), 0};
+
+    size_t read(unsigned char* dst, size_t count);
+};
+
 // The file log as the service sees it. The service asks isOn() at every
 // read of a picture and records the name once the file's bytes are read.
 class FileLogRecorder {
@@ -96,6 +109,10 @@ public:
     // command-line script, a system face): no name check, no file log, but
     // still regular files only and within the cap.
     static GameFileRead readHostPath(const CBString& path, GameFileKind kind);
+
+    // The same two, opened to be read in pieces.
+    GameFileStream openInFolder(const CBString& folder, const CBString& name, GameFileKind kind) const;
+    static GameFileStream openHostPath(const CBString& path, GameFileKind kind);
 
 private:
     void recordIfLogged(const CBString& name, GameFileKind kind, const GameFileRead& read) const;

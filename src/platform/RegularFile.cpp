@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,44 +48,89 @@ int openRegularDescriptor(const std::string& host_path, struct stat& info)
 
 }  // namespace
 
-RegularFileRead readRegularFile(const std::string& host_path, uint64_t max_bytes)
+RegularFileReader::RegularFileReader(const std::string& host_path, uint64_t max_bytes)
 {
-    RegularFileRead result;
     struct stat info;
-    if (host_path.empty() || ::stat(host_path.c_str(), &info) != 0) return result;
+    if (host_path.empty() || ::stat(host_path.c_str(), &info) != 0) return;
     if (!S_ISREG(info.st_mode)) {
-        result.status = RegularFileRead::NOT_REGULAR;
-        return result;
+        status_ = RegularFileRead::NOT_REGULAR;
+        return;
     }
-    result.size = static_cast<uint64_t>(info.st_size);
-    if (result.size > max_bytes) {
-        result.status = RegularFileRead::TOO_LARGE;
-        return result;
+    size_ = static_cast<uint64_t>(info.st_size);
+    if (size_ > max_bytes) {
+        status_ = RegularFileRead::TOO_LARGE;
+        return;
     }
 
     Descriptor fd(openRegularDescriptor(host_path, info));
     if (fd.get() < 0) {
-        result.status = RegularFileRead::UNREADABLE;
-        return result;
+        status_ = RegularFileRead::UNREADABLE;
+        return;
     }
     // The size is taken again from the open file; a file that grew past the
     // limit in between is refused, one that grows while it is read is cut
     // at the size it had when it was opened.
-    result.size = static_cast<uint64_t>(info.st_size);
-    if (result.size > max_bytes) {
-        result.status = RegularFileRead::TOO_LARGE;
-        return result;
+    size_ = static_cast<uint64_t>(info.st_size);
+    if (size_ > max_bytes) {
+        status_ = RegularFileRead::TOO_LARGE;
+        return;
     }
-    result.bytes.resize(static_cast<size_t>(result.size));
-    size_t done = 0;
-    while (done < result.bytes.size()) {
-        ssize_t got = ::read(fd.get(), result.bytes.data() + done, result.bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
+    status_ = RegularFileRead::OK;
+    fd_ = fd.release();
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
+    : status_(other.status_), size_(other.size_), done_(other.done_), fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+RegularFileReader& RegularFileReader::operator=(RegularFileReader&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        status_ = other.status_;
+        size_ = other.size_;
+        done_ = other.done_;
+        fd_ = other.fd_;
+        other.fd_ = -1;
     }
-    result.status = done == result.bytes.size() ? RegularFileRead::OK : RegularFileRead::UNREADABLE;
-    result.bytes.resize(done);
+    return *this;
+}
+
+size_t RegularFileReader::read(unsigned char* dst, size_t count)
+{
+    if (status_ != RegularFileRead::OK || fd_ < 0) return 0;
+    count = static_cast<size_t>(std::min<uint64_t>(count, size_ - done_));
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::read(fd_, dst + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            status_ = RegularFileRead::UNREADABLE;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    done_ += got;
+    return got;
+}
+
+RegularFileRead readRegularFile(const std::string& host_path, uint64_t max_bytes)
+{
+    RegularFileReader file(host_path, max_bytes);
+    RegularFileRead result;
+    result.status = file.status();
+    result.size = file.size();
+    if (file.status() != RegularFileRead::OK) return result;
+    result.bytes.resize(static_cast<size_t>(file.size()));
+    result.bytes.resize(file.read(result.bytes.data(), result.bytes.size()));
+    result.status = file.status();
     return result;
 }
 

@@ -30,6 +30,35 @@ struct RegularFileRead {
 // lookup) when it holds at most `max_bytes` bytes.
 RegularFileRead readRegularFile(const std::string& host_path, uint64_t max_bytes);
 
+// The same file read piece by piece, for a caller that turns the bytes
+// into something else as they arrive instead of holding them twice. The
+// checks are those of readRegularFile, made when it is constructed;
+// `status` and `size` are as readRegularFile would give them (`bytes`
+// stays empty). read() hands out the file's bytes up to the size it had
+// when it was opened; a read that fails or a file that shrank makes the
+// status UNREADABLE.
+class RegularFileReader {
+public:
+    RegularFileReader(const std::string& host_path, uint64_t max_bytes);
+    ~RegularFileReader();
+    RegularFileReader(RegularFileReader&& other) noexcept;
+    RegularFileReader& operator=(RegularFileReader&& other) noexcept;
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    RegularFileRead::Status status() const { return status_; }
+    uint64_t size() const { return size_; }
+    // Up to `count` more bytes into dst; 0 once all are read or after a
+    // failure. Fewer than `count` only at the end or on a failure.
+    size_t read(unsigned char* dst, size_t count);
+
+private:
+    RegularFileRead::Status status_ = RegularFileRead::MISSING;
+    uint64_t size_ = 0;
+    uint64_t done_ = 0;
+    int fd_ = -1;
+};
+
 // Opens the regular file at `host_path` for reading, or returns null (also
 // for folders, FIFOs and devices, which are never opened).
 FILE* openRegularFile(const std::string& host_path);

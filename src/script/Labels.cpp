@@ -3,60 +3,161 @@
 #include "script/LabelScanner.h"
 #include "script/ScriptHandler.h"
 
+#include "script/ByteScan.h"
+
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+bool isNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the "*" at `star` is the first thing on its line but blanks.
+bool startsLine(const char* star, const char* buffer_start)
+{
+    const char* p = star;
+    while (p > buffer_start && isBlank(p[-1])) --p;
+    return p == buffer_start || p[-1] == '\n';
+}
+
+size_t countLineEnds(const char* from, const char* to)
+{
+    return byte_scan::countByte(reinterpret_cast<const unsigned char*>(from), static_cast<size_t>(to - from), '\n');
+}
+
+// FNV-1a: names are short, and this spreads them well enough.
+size_t hashName(const char* text, size_t length)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+// A label line is one whose first byte but blanks is "*". Rather than
+// visit every line, the scan jumps from "*" to "*" and counts the line ends
+// between labels in bulk. A label's name, positions and line count are the
+// tokenizer's reading of its line (scanLabelToken): the name's letters,
+// digits and "_" in lower case after the "*" and any blanks; its statements
+// start on the next line, or on the label's own line when something other
+// than blanks and one comma follows the name (that line then counts twice).
 int ScriptHandler::labelScript()
 {
     label_info.clear();
-    label_index.clear();
-    const char* p = scriptStart();
-    const char* end = scriptEnd();
+    const char* const start = scriptStart();
+    const char* const end = scriptEnd();
+
+    struct LabelLine {
+        const char* star;
+        int line;
+    };
+    std::vector<LabelLine> label_lines;
     int line = 0;
-    while (p < end) {
-        p = skipBlanks(p);
-        if (*p == '*') {
-            LabelToken token = scanLabelToken(p);
-            LabelInfo label;
-            label.name = token.text.empty() ? CBString() : token.text.substr(1);
-            label.label_header = p;
-            label.start_line = line;
-            label.num_of_lines = 1;
-            p = token.end;
-            if (*p == '\n') {
-                label.start_address = skipBlanks(p + 1);
-                p = p + 1;
-                ++line;
-                label_info.push_back(label);
-                continue;
-            }
-            // Statements on the label's own line: it starts right there, and
-            // the rest of the line is counted like any other line.
-            label.start_address = p;
-            label_info.push_back(label);
-        }
-        if (!label_info.empty()) ++label_info.back().num_of_lines;
-        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        p = lf ? static_cast<const char*>(lf) + 1 : end;
-        ++line;
+    const char* counted_to = start;
+    for (const char* p = start; p < end;) {
+        const char* star = static_cast<const char*>(std::memchr(p, '*', static_cast<size_t>(end - p)));
+        if (!star) break;
+        p = star + 1;
+        if (!startsLine(star, start)) continue;
+        line += static_cast<int>(countLineEnds(counted_to, star));
+        counted_to = star;
+        label_lines.push_back({star, line});
     }
-    for (size_t i = 0; i < label_info.size(); ++i) label_index[label_info[i].name] = i;
+    const int total_lines = line + static_cast<int>(countLineEnds(counted_to, end));
+
+    label_info.resize(label_lines.size());
+    for (size_t i = 0; i < label_lines.size(); ++i) {
+        LabelInfo& label = label_info[i];
+        const char* p = skipBlanks(label_lines[i].star + 1);
+        const char* name_end = p;
+        while (isNameByte(*name_end)) ++name_end;
+        label.name.assign(p, name_end);
+        for (char& c : label.name) c = lowerAscii(c);
+        p = skipBlanks(name_end);
+        if (*p == ',') p = skipBlanks(p + 1);
+
+        label.label_header = label_lines[i].star;
+        label.start_line = label_lines[i].line;
+        const int next_line = i + 1 < label_lines.size() ? label_lines[i + 1].line : total_lines;
+        label.num_of_lines = next_line - label.start_line;
+        if (*p == '\n') {
+            label.start_address = skipBlanks(p + 1);
+        } else {
+            label.start_address = p;
+            ++label.num_of_lines;
+        }
+    }
+    indexLabels();
     return 0;
+}
+
+namespace {
+
+// A slot of the label index: the name's hash in the high half (so that a
+// probe compares names only when the hashes agree), label number + 1 in
+// the low half; 0 is an empty slot.
+uint64_t labelSlot(size_t hash, size_t index)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(hash)) << 32) | static_cast<uint32_t>(index + 1);
+}
+
+bool sameHash(uint64_t slot, size_t hash) { return static_cast<uint32_t>(slot >> 32) == static_cast<uint32_t>(hash); }
+
+size_t labelOfSlot(uint64_t slot) { return static_cast<uint32_t>(slot) - size_t(1); }
+
+}  // namespace
+
+void ScriptHandler::indexLabels()
+{
+    // Open addressing, at most half full.
+    size_t slots = 16;
+    while (slots < 2 * label_info.size()) slots *= 2;
+    label_slots.assign(slots, 0);
+    for (size_t i = 0; i < label_info.size(); ++i) {
+        const CBString& name = label_info[i].name;
+        const size_t hash = hashName(name.data(), name.size());
+        for (size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            uint64_t& entry = label_slots[slot];
+            // A later label of the same name takes the slot.
+            if (entry == 0 || (sameHash(entry, hash) && label_info[labelOfSlot(entry)].name == name)) {
+                entry = labelSlot(hash, i);
+                break;
+            }
+        }
+    }
+}
+
+size_t ScriptHandler::labelIndex(const CBString& lower_name) const
+{
+    if (label_slots.empty()) return NO_LABEL;
+    const size_t mask = label_slots.size() - 1;
+    const size_t hash = hashName(lower_name.data(), lower_name.size());
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = label_slots[slot];
+        if (entry == 0) return NO_LABEL;
+        if (sameHash(entry, hash) && label_info[labelOfSlot(entry)].name == lower_name) return labelOfSlot(entry);
+    }
 }
 
 ScriptHandler::LabelInfo ScriptHandler::findLabel(CBString name)
 {
     if (!name.empty() && name[0] == '*') name.erase(0, 1);
     name = toLowerAscii(name);
-    auto found = label_index.find(name);
-    if (found == label_index.end()) errorAndExit("Label \"" + name + "\" is not found.");
-    return label_info[found->second];
+    const size_t found = labelIndex(name);
+    if (found == NO_LABEL) errorAndExit("Label \"" + name + "\" is not found.");
+    return label_info[found];
 }
 
 bool ScriptHandler::hasLabel(const CBString& name) const
 {
     CBString key = (!name.empty() && name[0] == '*') ? name.substr(1) : name;
-    return label_index.count(toLowerAscii(key)) > 0;
+    return labelIndex(toLowerAscii(key)) != NO_LABEL;
 }
 
 ScriptHandler::LabelInfo ScriptHandler::lookupLabel(const CBString& name)
@@ -70,7 +171,7 @@ ScriptHandler::LabelInfo ScriptHandler::lookupLabelNext(const CBString& name)
 {
     LabelInfo label = findLabel(name);
     CBString key = label.name;
-    size_t index = label_index.find(key)->second;
+    size_t index = labelIndex(key);
     if (index + 1 >= label_info.size()) return LabelInfo();
     label_log.add(key, *this);
     return label_info[index + 1];

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct GameFileRead;
+struct GameFileStream;
 
 // The script store: the whole game script in one byte buffer, the labels
 // that index it, and the questions about positions in it (which label and
@@ -46,10 +47,11 @@ public:
     // Finds, unscrambles and indexes the script. `filename` is the
     // "--script" name or empty. Returns 0, or -1 after printing why.
     int readScript(DirPaths* search_paths, const CBString& filename);
-    // Appends one decoded file to `out` (the script's line-end and byte-order
-    // rules applied). Mode 3 without a key table is fatal.
-    int readScriptSub(const std::vector<unsigned char>& file, std::vector<char>& out, int encryption_mode,
-                      bool strip_bom);
+    // Reads one file to its end and appends it decoded to `out` (the
+    // script's line-end and byte-order rules applied, and one LF of its
+    // own after it). Returns the LF bytes appended. Mode 3 without a key
+    // table is fatal.
+    size_t readScriptSub(GameFileStream& file, std::vector<char>& out, int encryption_mode, bool strip_bom);
     int labelScript();
 
     LabelInfo findLabel(CBString name);
@@ -208,17 +210,25 @@ private:
     void readHeader();
     void readGameIdFile();
     int scriptLineForErrors() const;
-    bool readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom, GameFileRead first,
+    bool readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom, GameFileStream first,
                              std::vector<char>& buffer);
 
     std::vector<char> script_buffer;
     std::vector<ScriptFile> script_files;
     int buffered_lines = 0;  // lines of the files appended so far
-    // Appends one file's decoded bytes and records where its lines start.
-    void appendScriptFile(const CBString& path, const std::vector<unsigned char>& bytes, std::vector<char>& buffer,
+    // Appends one file's decoded bytes and records where its lines start
+    // (under its host path, or `name` when it has none).
+    void appendScriptFile(const CBString& name, GameFileStream& file, std::vector<char>& buffer,
                           int encryption_mode, bool strip_bom);
     std::vector<LabelInfo> label_info;
-    std::map<CBString, size_t> label_index;
+    // The label index: a hash table of label numbers, built once by
+    // labelScript (Labels.cpp).
+    std::vector<uint64_t> label_slots;
+    static constexpr size_t NO_LABEL = static_cast<size_t>(-1);
+    void indexLabels();
+    // The number of the label named `lower_name` (lower case, no "*"), or
+    // NO_LABEL. Where names repeat, the later label.
+    size_t labelIndex(const CBString& lower_name) const;
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;

@@ -6,20 +6,23 @@
 #include "archive/GameFiles.h"
 #include "script/ScriptCipher.h"
 #include "script/ScriptEncoding.h"
+#include "script/LineEnds.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+// Script files are read and decoded in pieces of this size, small enough
+// to stay in the processor's cache between the read and the decoding.
 constexpr size_t READ_BLOCK_SIZE = 64 * 1024;
 
 // Says why a script file that is there cannot be used; false then.
-bool usable(const GameFileRead& file, const CBString& name)
+bool usable(const GameFileStream& file, const CBString& name)
 {
-    if (file.ok()) return true;
-    std::fprintf(stderr, "Can't read script file %s: %s\n", file.path.empty() ? name.c_str() : file.path.c_str(),
-                 file.reason());
+    if (file.info.ok()) return true;
+    std::fprintf(stderr, "Can't read script file %s: %s\n",
+                 file.info.path.empty() ? name.c_str() : file.info.path.c_str(), file.info.reason());
     return false;
 }
 
@@ -42,64 +45,23 @@ ScriptKind kindFromName(const CBString& path)
     return {0, false};
 }
 
-// Follows the bytes of a UTF-8 numbered file and reports when the last three
-// stored bytes form a byte-order mark.
-class BomDetector {
-public:
-    bool feed(unsigned char byte)
-    {
-        if (byte == 0xef) state_ = 1;
-        else if (byte == 0xbb && state_ == 1) state_ = 2;
-        else if (byte == 0xbf && state_ == 2) {
-            state_ = 0;
-            return true;
-        } else state_ = 0;
-        return false;
-    }
-
-private:
-    int state_ = 0;
-};
-
 }  // namespace
 
-int ScriptHandler::readScriptSub(const std::vector<unsigned char>& file, std::vector<char>& out, int encryption_mode,
-                                 bool strip_bom)
+size_t ScriptHandler::readScriptSub(GameFileStream& file, std::vector<char>& out, int encryption_mode, bool strip_bom)
 {
     if (encryption_mode == 3 && !key_table_flag)
         errorAndExit("readScriptSub: the EXE file must be specified with --key-exe option.");
 
-    std::vector<unsigned char> block(READ_BLOCK_SIZE);
+    std::vector<unsigned char> block(READ_BLOCK_SIZE + LineEndNormaliser::READ_SLACK);
     ScriptCipher cipher(encryption_mode, &key_table);
-    bool pending_cr = false;
-    BomDetector bom;
-    for (size_t done = 0; done < file.size(); done += block.size()) {
-        const size_t read = std::min(block.size(), file.size() - done);
-        std::copy(file.begin() + done, file.begin() + done + read, block.begin());
+    LineEndNormaliser lines(out, strip_bom);
+    while (const size_t read = file.read(block.data(), READ_BLOCK_SIZE)) {
         cipher.decodeBlock(block.data(), read);
-        // Each byte stores at most one byte, plus one LF for a CR pending
-        // from the previous block: room enough to write without checks.
-        size_t start = out.size();
-        out.resize(start + read + 1);
-        char* write = out.data() + start;
-        for (size_t i = 0; i < read; ++i) {
-            unsigned char byte = block[i];
-            if (byte == '\r') {
-                // A CR right after a CR is a second line end, not part of one.
-                if (pending_cr) *write++ = '\n';
-                pending_cr = true;
-                continue;
-            }
-            if (pending_cr && byte != '\n') *write++ = '\n';
-            pending_cr = false;
-            *write++ = static_cast<char>(byte);
-            if (strip_bom && bom.feed(byte)) write -= 3;
-        }
-        out.resize(static_cast<size_t>(write - out.data()));
+        lines.append(block.data(), read);
     }
-    if (pending_cr) out.push_back('\n');
+    lines.finish();
     out.push_back('\n');
-    return 0;
+    return lines.lineEnds() + 1;
 }
 
 // Plain scripts may be split into 0.txt, 1.txt, ... 99.txt (or 00.txt ...);
@@ -107,30 +69,33 @@ int ScriptHandler::readScriptSub(const std::vector<unsigned char>& file, std::ve
 // 0, already read. Each part is decoded as soon as it is read, and all of
 // them together are held to the script cap. False after printing why.
 bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom,
-                                        GameFileRead first, std::vector<char>& buffer)
+                                        GameFileStream first, std::vector<char>& buffer)
 {
     const GameFiles files(archive_path, nullptr);
     for (int n = 0; n < 100; ++n) {
-        GameFileRead part;
+        GameFileStream part;
         CBString name = formatString("%d.%s", n, extension);
         if (n == 0) {
             part = std::move(first);
         } else {
-            part = files.readInFolder(dir, name, GameFileKind::SCRIPT);
-            if (part.status == GameFileRead::NOT_FOUND) {
+            part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
+            if (part.info.status == GameFileRead::NOT_FOUND) {
                 name = formatString("%02d.%s", n, extension);
-                part = files.readInFolder(dir, name, GameFileKind::SCRIPT);
+                part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
             }
-            if (part.status == GameFileRead::NOT_FOUND) continue;
+            if (part.info.status == GameFileRead::NOT_FOUND) continue;
         }
-        if (part.ok() && buffer.size() + part.bytes.size() > gameFileCap(GameFileKind::SCRIPT))
-            part.status = GameFileRead::TOO_LARGE;
+        if (part.info.ok() && buffer.size() + part.info.size > gameFileCap(GameFileKind::SCRIPT))
+            part.info.status = GameFileRead::TOO_LARGE;
         if (!usable(part, name)) return false;
         // Room for this part (a single file gets exactly its size), growing
         // by half at least so that many parts are not copied again and again.
-        const size_t needed = buffer.size() + part.bytes.size() + 2;
+        const size_t needed = buffer.size() + static_cast<size_t>(part.info.size) + 2;
         if (buffer.capacity() < needed) buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 2));
-        appendScriptFile(part.path.empty() ? dir + name : part.path, part.bytes, buffer, 0, strip_bom);
+        appendScriptFile(dir + name, part, buffer, 0, strip_bom);
+        // A part that could not be read to its end is reported as one that
+        // could not be read at all.
+        if (!usable(part, name)) return false;
     }
     return true;
 }
@@ -141,15 +106,15 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     current_script = next_script = nullptr;  // errors while loading show line 0
 
     const GameFiles files(search_paths, nullptr);
-    GameFileRead found;
+    GameFileStream found;
     CBString found_name;
     ScriptKind kind{0, false};
-    for (int i = 0; i < search_paths->get_num_paths() && found.status == GameFileRead::NOT_FOUND; ++i) {
+    for (int i = 0; i < search_paths->get_num_paths() && found.info.status == GameFileRead::NOT_FOUND; ++i) {
         script_path = search_paths->get_path(i);
         if (filename.empty()) {
             for (const ScriptFilename& candidate : scriptFilenames()) {
-                found = files.readInFolder(script_path, candidate.filename, GameFileKind::SCRIPT);
-                if (found.status != GameFileRead::NOT_FOUND) {
+                found = files.openInFolder(script_path, candidate.filename, GameFileKind::SCRIPT);
+                if (found.info.status != GameFileRead::NOT_FOUND) {
                     found_name = candidate.filename;
                     kind = {candidate.encryption_mode, candidate.is_cp932};
                     break;
@@ -170,16 +135,16 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
             std::printf("got preferred script_path '%s'\n", filename.substr(0, separator).c_str());
         }
         // The player named this file: it may lie anywhere.
-        found = GameFiles::readHostPath(path, GameFileKind::SCRIPT);
+        found = GameFiles::openHostPath(path, GameFileKind::SCRIPT);
         found_name = path;
-        if (found.status == GameFileRead::NOT_FOUND) {
+        if (found.info.status == GameFileRead::NOT_FOUND) {
             std::fprintf(stderr, "Can't find script named `%s'\n", filename.c_str());
             return -1;
         }
         kind = kindFromName(path);
         if (preferred) break;
     }
-    if (found.status == GameFileRead::NOT_FOUND) {
+    if (found.info.status == GameFileRead::NOT_FOUND) {
         std::fprintf(stderr, "Can't find a Tavrel game script.\n");
         return -1;
     }
@@ -195,9 +160,9 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
             return -1;
     } else {
         if (!usable(found, found_name)) return -1;
-        buffer.reserve(found.bytes.size() + 2);
-        appendScriptFile(found.path.empty() ? found_name : found.path, found.bytes, buffer, kind.encryption_mode,
-                         false);
+        buffer.reserve(static_cast<size_t>(found.info.size) + 2);
+        appendScriptFile(found_name, found, buffer, kind.encryption_mode, false);
+        if (!usable(found, found_name)) return -1;
     }
     script_length = static_cast<int>(buffer.size());
     buffer.push_back('\0');  // sentinel: every scan stops at a zero byte
@@ -210,16 +175,13 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
     return 0;
 }
 
-void ScriptHandler::appendScriptFile(const CBString& path, const std::vector<unsigned char>& bytes,
-                                     std::vector<char>& buffer, int encryption_mode, bool strip_bom)
+void ScriptHandler::appendScriptFile(const CBString& name, GameFileStream& file, std::vector<char>& buffer,
+                                     int encryption_mode, bool strip_bom)
 {
     // Every line of the buffer so far ends with its LF.
     const int first_line = script_files.empty() ? 0 : buffered_lines;
-    const size_t start = buffer.size();
-    script_files.push_back({path, first_line});
-    readScriptSub(bytes, buffer, encryption_mode, strip_bom);
-    buffered_lines = first_line + static_cast<int>(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(start),
-                                                              buffer.end(), '\n'));
+    script_files.push_back({file.info.path.empty() ? name : file.info.path, first_line});
+    buffered_lines = first_line + static_cast<int>(readScriptSub(file, buffer, encryption_mode, strip_bom));
 }
 
 const ScriptHandler::ScriptFile* ScriptHandler::fileOfLine(int line, int* file_line) const

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -28,6 +29,53 @@ TEST(BitReaderTest, ReadsMostSignificantFirstThroughTheKeyAndEndsWithMinusOne)
     mapped.reset();
     MemoryInput again(data, sizeof data);
     EXPECT_EQ(mapped.getbit(again, 8), key[0xA5]) << "reset drops buffered bits";
+}
+
+TEST(BitReaderTest, EnsureThatFailsUsesNothingUp)
+{
+    const unsigned char data[] = {0xA5, 0x0F, 0x3C};
+    MemoryInput in(data, sizeof data);
+    BitReader bits(identityKeyTable());
+    ASSERT_TRUE(bits.ensure(in, 20));
+    EXPECT_EQ(bits.take(4), 0xAu);
+    EXPECT_EQ(bits.take(0), 0u);
+    EXPECT_FALSE(bits.ensure(in, 21)) << "20 bits are left";
+    EXPECT_EQ(bits.getbit(in, 20), 0x50F3C) << "the failed ensure kept every bit";
+    EXPECT_FALSE(bits.ensure(in, 1));
+}
+
+// Hands the bytes out at most `piece` at a time, as a file may.
+class PieceInput : public ByteInput {
+public:
+    PieceInput(const Bytes& data, size_t piece) : data_(data), piece_(piece) {}
+    size_t read(unsigned char* dst, size_t size) override
+    {
+        size_t count = std::min({size, piece_, data_.size() - position_});
+        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(position_), count, dst);
+        position_ += count;
+        return count;
+    }
+
+private:
+    const Bytes& data_;
+    size_t piece_;
+    size_t position_ = 0;
+};
+
+// Bytes with long and short repeats (copies from 1 to 256 bytes back, of
+// every length) and stretches of noise, longer than a few input blocks.
+Bytes repetitiveData(size_t size)
+{
+    std::mt19937 random(11);
+    Bytes data;
+    while (data.size() < size) {
+        const size_t period = 1 + random() % 40;
+        const size_t run = random() % 90;
+        for (size_t i = 0; i < run && data.size() < size; ++i)
+            data.push_back(data.size() >= period && i >= period ? data[data.size() - period]
+                                                                : static_cast<unsigned char>(random()));
+    }
+    return data;
 }
 
 // ---- SPB: hand-made streams --------------------------------------------
@@ -138,6 +186,58 @@ TEST(SpbDecoder, TruncatedStreamKeepsSizeAndStaysInBuffer)
     EXPECT_GT(blue_sum, 0u);
 }
 
+TEST(SpbDecoder, InputInPiecesOfAnySizeDecodesAlike)
+{
+    const unsigned width = 97, height = 61;
+    const Bytes pixels = testPicture(width, height, 9);
+    const Bytes member = encodeSPB(width, height, pixels.data());
+    const Bytes planes(member.begin() + 4, member.end());
+    const Bytes expected = referenceBmp(width, height, pixels);
+    std::vector<unsigned char> scratch;
+    for (size_t piece : {size_t(1), size_t(5), size_t(4097)}) {
+        PieceInput in(planes, piece);
+        BitReader bits(identityKeyTable());
+        Bytes out(expected.size());
+        EXPECT_EQ(decodeSpbPlanes(bits, in, width, height, out.data(), out.size(), scratch), expected.size());
+        EXPECT_EQ(out, expected) << "pieces of " << piece;
+    }
+}
+
+// The samples of one colour plane in the order they were coded: rows top
+// to bottom, even rows left to right, odd rows right to left.
+Bytes planeSamples(const Bytes& bmp, unsigned width, unsigned height, int plane)
+{
+    Bytes samples;
+    const size_t stride = spbStride(width);
+    for (unsigned y = 0; y < height; ++y) {
+        const unsigned char* row = bmp.data() + BMP_HEADER_SIZE + (height - 1 - y) * stride;
+        for (unsigned i = 0; i < width; ++i) samples.push_back(row[(y % 2 ? width - 1 - i : i) * 3 + plane]);
+    }
+    return samples;
+}
+
+TEST(SpbDecoder, EveryTruncationKeepsDecodedSamplesAndBlanksTheRest)
+{
+    const unsigned width = 23, height = 9;
+    const Bytes pixels = testPicture(width, height, 4);
+    const Bytes member = encodeSPB(width, height, pixels.data());
+    const Bytes full = decodeSpb(member);
+    for (size_t cut = 4; cut <= member.size(); ++cut) {
+        const Bytes bmp = decodeSpb(Bytes(member.begin(), member.begin() + static_cast<std::ptrdiff_t>(cut)));
+        ASSERT_EQ(bmp.size(), full.size());
+        bool ended = false;  // a plane came out short: every later one is black
+        for (int plane = 0; plane < 3; ++plane) {
+            const Bytes got = planeSamples(bmp, width, height, plane);
+            const Bytes want = planeSamples(full, width, height, plane);
+            size_t same = 0;
+            while (same < got.size() && got[same] == want[same] && !ended) ++same;
+            for (size_t i = same; i < got.size(); ++i)
+                ASSERT_EQ(got[i], 0) << "cut at " << cut << ", plane " << plane << ", sample " << i;
+            ended = ended || same < got.size();
+        }
+    }
+}
+
 TEST(SpbDecoder, ImplausibleSizeIsRefused)
 {
     // 65535 × 65535 would be a 12 GiB picture from eight bytes.
@@ -200,6 +300,45 @@ TEST(LzssDecoder, EncoderRoundTripsAndWrapsTheWindow)
         EXPECT_EQ(decodeLzssMember(stream.data(), stream.size(), nullptr, out.data(), size), size);
         EXPECT_EQ(out, data) << size;
     }
+}
+
+TEST(LzssDecoder, InputInPiecesOfAnySizeDecodesAlike)
+{
+    const Bytes data = repetitiveData(20000);
+    const Bytes stream = encodeLZSS(data.data(), data.size());
+    const unsigned char* key = testKeyTable();
+    unsigned char inverse[256];
+    for (int i = 0; i < 256; ++i) inverse[key[i]] = static_cast<unsigned char>(i);
+    Bytes keyed;
+    for (unsigned char b : stream) keyed.push_back(inverse[b]);
+    for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4095), size_t(100000)}) {
+        for (const unsigned char* table : {identityKeyTable(), key}) {
+            PieceInput in(table == key ? keyed : stream, piece);
+            BitReader bits(table);
+            Bytes out(data.size());
+            EXPECT_EQ(decodeLzssStream(bits, in, out.data(), out.size()), data.size()) << piece;
+            EXPECT_EQ(out, data) << "pieces of " << piece << (table == key ? ", keyed" : "");
+        }
+    }
+}
+
+TEST(LzssDecoder, EveryTruncationGivesAPrefixAndTouchesNothingAfterIt)
+{
+    const Bytes data = repetitiveData(3000);
+    const Bytes stream = encodeLZSS(data.data(), data.size());
+    size_t last_count = 0;
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        Bytes out(data.size(), 0xEE);
+        size_t count = decodeLzssMember(stream.data(), cut, nullptr, out.data(), out.size());
+        ASSERT_GE(count, last_count) << "cut at " << cut;
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count), data.begin()))
+            << "cut at " << cut;
+        ASSERT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(),
+                                [](unsigned char b) { return b == 0xEE; }))
+            << "bytes written after the " << count << " decoded from a cut at " << cut;
+        last_count = count;
+    }
+    EXPECT_EQ(last_count, data.size());
 }
 
 // ---- NBZ ------------------------------------------------------------

@@ -147,6 +147,31 @@ TEST_F(Labels, LinesBeforeTheFirstLabelCountFromTheStart)
     EXPECT_EQ(script.getLineByAddress(script.getAddressByLine(0), true), 1);
 }
 
+TEST_F(ScriptFixture, OnlyStarsThatStartALineAreLabelsAndLinesCountAcrossLongStretches)
+{
+    std::string text = "mov %0, 2 * 3\n*first\n";
+    for (int i = 0; i < 300; ++i) text += "goto *first ; * not a label either\n";
+    text += "\t \t*Second_2 , \n*third:end\n";
+    dir.write("0.utf", text);
+    ASSERT_EQ(load(), 0);
+    const auto& labels = script.labels();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].name, "first");
+    EXPECT_EQ(labels[0].start_line, 1);
+    EXPECT_EQ(labels[0].num_of_lines, 301);
+    EXPECT_EQ(labels[1].name, "second_2");
+    EXPECT_EQ(labels[1].start_line, 302);
+    EXPECT_EQ(labels[1].num_of_lines, 1);
+    EXPECT_EQ(*labels[1].label_header, '*');
+    EXPECT_EQ(labels[1].start_address, labels[2].label_header) << "the next line's first non-blank";
+    EXPECT_EQ(labels[2].start_line, 303);
+    EXPECT_EQ(std::string(labels[2].start_address, 4), ":end");
+    EXPECT_EQ(labels[2].num_of_lines, 3) << "its own line twice, then the file's closing line";
+    EXPECT_EQ(script.findLabel("*SECOND_2").start_line, 302);
+    EXPECT_TRUE(script.hasLabel("Third"));
+    EXPECT_FALSE(script.hasLabel("thir"));
+}
+
 TEST_F(ScriptFixture, LaterDuplicateLabelWins)
 {
     dir.write("0.utf", "*start\nfirst\n*START\nsecond\n");

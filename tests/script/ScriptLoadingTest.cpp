@@ -87,6 +87,22 @@ TEST_F(ScriptLoading, ByteOrderMarksLeaveEveryUtf8NumberedFile)
     EXPECT_EQ(buffer(), "a\n\nbc\n\xEF\xBB" "d\n\n");
 }
 
+TEST_F(ScriptLoading, LineEndsAndMarksSplitBetweenReadsAreJoined)
+{
+    // Files are read 64 KiB at a time: a CR LF and a byte-order mark across
+    // that boundary, and a last part that ends in a CR.
+    std::string first(65535, 'a');
+    first += "\r\nb";
+    std::string second(65534, 'c');
+    second += "\xEF\xBB\xBF" "d\r";
+    dir.write("0.utf", first);
+    dir.write("1.utf", second);
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(buffer(), std::string(65535, 'a') + "\nb\n" + std::string(65534, 'c') + "d\n\n");
+    ASSERT_EQ(script.scriptFiles().size(), 2u);
+    EXPECT_EQ(script.scriptFiles()[1].first_line, 2);
+}
+
 TEST_F(ScriptLoading, ByteOrderMarkStaysInScrambledScript)
 {
     dir.write("pscript.dat", scramble(1, "\xEF\xBB\xBF" "a\n"));

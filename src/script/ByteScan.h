@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Looking for one byte value in many bytes at once, for the passes over a
+// whole script (tens of megabytes) that loading makes. SSE2 where the
+// compiler has it (every x86-64), plain loops elsewhere; both give the
+// same answers.
+namespace byte_scan {
+
+// Bit i set where p[i] == value, for the 64 bytes at p.
+inline uint64_t matchMask64Portable(const unsigned char* p, unsigned char value)
+{
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(p[i] == value) << i;
+    return mask;
+}
+
+inline uint64_t matchMask64(const unsigned char* p, unsigned char value)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        mask |= static_cast<uint64_t>(bits) << (16 * i);
+    }
+    return mask;
+#else
+    return matchMask64Portable(p, value);
+#endif
+}
+
+// How many of the `count` bytes at p are `value`.
+inline size_t countByte(const unsigned char* p, size_t count, unsigned char value)
+{
+    size_t total = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i zero = _mm_setzero_si128();
+    while (count - i >= 16) {
+        // Per-lane counters of one byte each: add up at most 255 blocks
+        // before they are summed.
+        __m128i lanes = _mm_setzero_si128();
+        const size_t blocks = (count - i) / 16 < 255 ? (count - i) / 16 : 255;
+        for (size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        total += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < count; ++i) total += p[i] == value;
+    return total;
+}
+
+}  // namespace byte_scan
