@@ -8,20 +8,46 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
 // Repeating one statement this often at one position is taken for a hang.
 constexpr int INFINITE_LOOP_REPEATS = 31;
 
+// The real-time slice of one run of statements. Reading the clock costs
+// more than a simple statement, so it is read once every CLOCK_STRIDE
+// statements: far less than the slice even for slow statements.
+class ExecutionSlice {
+public:
+    explicit ExecutionSlice(std::chrono::milliseconds length)
+        : end_(std::chrono::steady_clock::now() + length), stride_(length.count() > 0 ? CLOCK_STRIDE : 1)
+    {
+    }
+
+    bool over()
+    {
+        if (--countdown_ > 0) return false;
+        countdown_ = stride_;
+        return std::chrono::steady_clock::now() >= end_;
+    }
+
+private:
+    static constexpr int CLOCK_STRIDE = 64;
+    std::chrono::steady_clock::time_point end_;
+    int stride_;
+    int countdown_ = 1;  // the first statement reads the clock
+};
+
 // A run of statements that reaches no wait hands the event loop its turn
 // after this much real time (not the engine's clock, which a test may hold
 // still): the window is then redrawn, moved and closed, and a quit request
 // is heard, whatever the script does.
 constexpr auto EXECUTION_SLICE = std::chrono::milliseconds(10);
+
+bool isCommandWordStart(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 
 CBString traceToken(const CBString& token)
 {
@@ -52,12 +78,12 @@ void TavrelLabel::executeLabel()
     int repeat_count = 0;
     const char* last_address = nullptr;
     int last_offset = -1;
-    const auto slice_end = std::chrono::steady_clock::now() + EXECUTION_SLICE;
+    ExecutionSlice slice(EXECUTION_SLICE);
     for (;;) {
         while (interp.current_line < interp.current_label_info.num_of_lines) {
             // The statement read last has not run yet: after the event loop's
             // turn, the next timer event starts here again.
-            if (platform::quitSignalled() || std::chrono::steady_clock::now() >= slice_end) {
+            if (platform::quitSignalled() || slice.over()) {
                 advancePhase(0);
                 waits.resume_queued = true;
                 return;
@@ -85,7 +111,7 @@ void TavrelLabel::executeLabel()
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.
             char head = token.empty() ? '\0' : token[0];
-            bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
+            bool separator = !script_h.isText() && (head == '\0' || head == ';' || head == '*' || head == ':' || head == '\n');
             if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
             input.rerun_statement = nullptr;
             int result = runStatement();
@@ -127,6 +153,7 @@ void TavrelLabel::executeLabel()
 int TavrelLabel::runStatement()
 {
     try {
+        if (const CachedCommand* command = cachedCommand()) return runCommand(*command);
         int result = ScriptParser::parseLine();
         return result == RESULT_NO_MATCH ? parseLine() : result;
     } catch (const std::bad_alloc&) {
@@ -135,6 +162,50 @@ int TavrelLabel::runStatement()
         // What a container throws for a size it can never hold.
         errorAndExit("out of memory");
     }
+}
+
+const TavrelLabel::CachedCommand* TavrelLabel::cachedCommand()
+{
+    // The full dispatch prints the statement it parses at this level.
+    if (debug_level > 1 || script_h.isText()) return nullptr;
+    const CBString& token = script_h.string_buffer;
+    if (token.empty() || !isCommandWordStart(token[0])) return nullptr;
+    std::string_view word(token);
+    if (word[0] == '_') word.remove_prefix(1);
+    const char* address = script_h.getCurrent();
+    if (const CachedCommand* hit = command_cache.find(address, word)) return hit;
+
+    // The order of the full dispatch: the base table, voice words, then the
+    // engine table.
+    const CBString key(word);
+    const func_lut_t& base = ScriptParser::commandTable();
+    auto base_row = base.find(key);
+    if (base_row != base.end()) return &command_cache.store({address, &base_row->first, &base_row->second, nullptr});
+    if (!::sound::voiceFileName(key).empty()) return nullptr;
+    const sfunc_lut_t& engine = commandTable();
+    auto engine_row = engine.find(key);
+    if (engine_row == engine.end()) return nullptr;
+    return &command_cache.store({address, &engine_row->first, nullptr, &engine_row->second});
+}
+
+int TavrelLabel::runCommand(const CachedCommand& command)
+{
+    const CBString& word = *command.word;
+    const bool builtin_forced = script_h.string_buffer[0] == '_';
+    if (!builtin_forced && !interp.user_subroutines.empty() && interp.user_subroutines.count(word)) {
+        gosubReal(word, script_h.getNext());
+        return RESULT_CONTINUE;
+    }
+    if (builtin_forced && debug_level >= 1) {
+        std::printf("** executing builtin command '%s' **\n", word.c_str());
+        std::fflush(stdout);
+    }
+    if (command.base) {
+        refuseOutsideDefine(word, command.base->place, command.base->refusal);
+        return (this->*(command.base->handler))(word);
+    }
+    refuseOutsideDefine(word, command.engine->place, command.engine->refusal);
+    return (this->*(command.engine->handler))(word);
 }
 
 int TavrelLabel::parseLine()

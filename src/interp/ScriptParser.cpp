@@ -4,6 +4,7 @@
 #include "common/ProgramExit.h"
 #include "script/ScriptEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -133,9 +134,12 @@ int ScriptParser::parseLine()
 
 void ScriptParser::setCurrentLabel(const CBString& label)
 {
-    interp.current_label_info = script_h.lookupLabel(label);
-    interp.current_line = script_h.getLineByAddress(interp.current_label_info.start_address, false);
-    script_h.setCurrent(interp.current_label_info.start_address);
+    const ScriptHandler::LabelInfo& found = script_h.lookupLabel(label);
+    interp.current_label_info = found;
+    // The label-relative line of its own first statement: the line ends
+    // between its "*" and that statement (1, or 0 for "*label :command").
+    interp.current_line = static_cast<int>(std::count(found.label_header, found.start_address, '\n'));
+    script_h.setCurrent(found.start_address);
 }
 
 void ScriptParser::positionAt(const char* address)

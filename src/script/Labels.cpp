@@ -10,6 +10,7 @@ int ScriptHandler::labelScript()
 {
     label_info.clear();
     label_index.clear();
+    label_logged.clear();
     const char* p = scriptStart();
     const char* end = scriptEnd();
     int line = 0;
@@ -44,12 +45,27 @@ int ScriptHandler::labelScript()
     return 0;
 }
 
-ScriptHandler::LabelInfo ScriptHandler::findLabel(CBString name)
+namespace {
+
+bool isLowerCaseKey(const CBString& name)
 {
-    if (!name.empty() && name[0] == '*') name.erase(0, 1);
-    name = toLowerAscii(name);
-    auto found = label_index.find(name);
-    if (found == label_index.end()) errorAndExit("Label \"" + name + "\" is not found.");
+    if (!name.empty() && name[0] == '*') return false;
+    for (char c : name)
+        if (c >= 'A' && c <= 'Z') return false;
+    return true;
+}
+
+}  // namespace
+
+const ScriptHandler::LabelInfo& ScriptHandler::findLabel(const CBString& name)
+{
+    // Names read from the script come lower case and without "*": those are
+    // looked up as they are.
+    const bool as_given = isLowerCaseKey(name);
+    CBString key;
+    if (!as_given) key = toLowerAscii(!name.empty() && name[0] == '*' ? name.substr(1) : name);
+    auto found = label_index.find(as_given ? name : key);
+    if (found == label_index.end()) errorAndExit("Label \"" + (as_given ? name : key) + "\" is not found.");
     return label_info[found->second];
 }
 
@@ -59,46 +75,58 @@ bool ScriptHandler::hasLabel(const CBString& name) const
     return label_index.count(toLowerAscii(key)) > 0;
 }
 
-ScriptHandler::LabelInfo ScriptHandler::lookupLabel(const CBString& name)
+void ScriptHandler::logLabel(const LabelInfo& label)
 {
-    LabelInfo label = findLabel(name);
+    const size_t index = static_cast<size_t>(&label - label_info.data());
+    if (label_logged.size() != label_info.size()) label_logged.assign(label_info.size(), 0);
+    if (label_logged[index] == label_log.version()) return;
     label_log.add(label.name, *this);
+    label_logged[index] = label_log.version();
+}
+
+const ScriptHandler::LabelInfo& ScriptHandler::lookupLabel(const CBString& name)
+{
+    const LabelInfo& label = findLabel(name);
+    logLabel(label);
     return label;
 }
 
-ScriptHandler::LabelInfo ScriptHandler::lookupLabelNext(const CBString& name)
+const ScriptHandler::LabelInfo& ScriptHandler::lookupLabelNext(const CBString& name)
 {
-    LabelInfo label = findLabel(name);
-    CBString key = label.name;
-    size_t index = label_index.find(key)->second;
-    if (index + 1 >= label_info.size()) return LabelInfo();
-    label_log.add(key, *this);
+    // The label the name finds is the one the index holds: of duplicates,
+    // the last.
+    const LabelInfo& label = findLabel(name);
+    const size_t index = static_cast<size_t>(&label - label_info.data());
+    if (index + 1 >= label_info.size()) return no_label;
+    logLabel(label);
     return label_info[index + 1];
 }
 
 namespace {
 
 // Index of the label that holds `key`: the first whose successor starts
-// after it, else the last; 0 when there are no labels.
+// after it, else the last; 0 when there are no labels. Labels start in
+// buffer order, so the successor is found by a binary search.
 template <typename Key, typename Start>
 size_t containingLabel(const std::vector<ScriptHandler::LabelInfo>& labels, Key key, Start start_of)
 {
-    for (size_t i = 0; i + 1 < labels.size(); ++i)
-        if (start_of(labels[i + 1]) > key) return i;
-    return labels.empty() ? 0 : labels.size() - 1;
+    if (labels.size() < 2) return 0;
+    auto successor = std::upper_bound(labels.begin() + 1, labels.end(), key,
+                                      [&](Key k, const ScriptHandler::LabelInfo& l) { return k < start_of(l); });
+    return static_cast<size_t>(successor - labels.begin()) - 1;
 }
 
 }  // namespace
 
-ScriptHandler::LabelInfo ScriptHandler::getLabelByAddress(const char* address) const
+const ScriptHandler::LabelInfo& ScriptHandler::getLabelByAddress(const char* address) const
 {
-    if (label_info.empty()) return LabelInfo();
+    if (label_info.empty()) return no_label;
     return label_info[containingLabel(label_info, address, [](const LabelInfo& l) { return l.start_address; })];
 }
 
-ScriptHandler::LabelInfo ScriptHandler::getLabelByLine(int line) const
+const ScriptHandler::LabelInfo& ScriptHandler::getLabelByLine(int line) const
 {
-    if (label_info.empty()) return LabelInfo();
+    if (label_info.empty()) return no_label;
     return label_info[containingLabel(label_info, line, [](const LabelInfo& l) { return l.start_line; })];
 }
 
@@ -106,7 +134,7 @@ int ScriptHandler::getLineByAddress(const char* address, bool absolute) const
 {
     // Without labels, or before the first one, lines count from the start of
     // the buffer.
-    LabelInfo label = getLabelByAddress(address);
+    const LabelInfo& label = getLabelByAddress(address);
     const char* from = label.label_header;
     int base_line = label.start_line;
     if (!from || address < from) {
@@ -121,7 +149,7 @@ int ScriptHandler::getLineByAddress(const char* address, bool absolute) const
 const char* ScriptHandler::getAddressByLine(int line) const
 {
     // Lines before the first label count from the start of the buffer.
-    LabelInfo label = getLabelByLine(line);
+    const LabelInfo& label = getLabelByLine(line);
     const bool from_label = label.label_header && line >= label.start_line;
     const char* p = from_label ? label.label_header : scriptStart();
     int to_skip = from_label ? line - label.start_line : line;

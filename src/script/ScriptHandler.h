@@ -52,12 +52,15 @@ public:
                       bool strip_bom);
     int labelScript();
 
-    LabelInfo findLabel(CBString name);
+    // The label records live as long as the script: the references stay
+    // valid until the next readScript. An empty record stands for "none".
+    const LabelInfo& findLabel(const CBString& name);
     bool hasLabel(const CBString& name) const;
-    LabelInfo lookupLabel(const CBString& name);
-    LabelInfo lookupLabelNext(const CBString& name);
-    LabelInfo getLabelByAddress(const char* address) const;
-    LabelInfo getLabelByLine(int line) const;
+    // findLabel, and the label entered in the label log.
+    const LabelInfo& lookupLabel(const CBString& name);
+    const LabelInfo& lookupLabelNext(const CBString& name);
+    const LabelInfo& getLabelByAddress(const char* address) const;
+    const LabelInfo& getLabelByLine(int line) const;
     int getLineByAddress(const char* address, bool absolute) const;
     const char* getAddressByLine(int line) const;
     int getOffset(const char* address) const { return static_cast<int>(address - scriptStart()); }
@@ -160,8 +163,10 @@ public:
     Expression readIntExpr();
     Expression readStrExpr();
     Expression readExpr();
-    int readIntValue() { return readIntExpr().as_int(); }
-    CBString readStrValue() { return readStrExpr().as_string(); }
+    // The values readIntExpr().as_int() and readStrExpr().as_string() give,
+    // without building the expression.
+    int readIntValue() { return readInt(); }
+    CBString readStrValue();
     CBString readBareword();
     void declareDim();
 
@@ -219,6 +224,11 @@ private:
                           int encryption_mode, bool strip_bom);
     std::vector<LabelInfo> label_info;
     std::map<CBString, size_t> label_index;
+    const LabelInfo no_label{};
+    // The label log's version at which each label was last entered in it:
+    // a jump to a label already logged leaves the log alone.
+    std::vector<unsigned> label_logged;
+    void logLabel(const LabelInfo& label);
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;
@@ -227,6 +237,7 @@ private:
     bool key_table_flag = false;
 
     // Tokenizer state.
+    const char* readWord(const char* p);
     void readOldStyleText(const char*& p, bool no_kidoku);
     bool readMarkedText(const char*& p);
     void appendInterpolation(const char*& p);
