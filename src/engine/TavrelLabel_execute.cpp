@@ -114,7 +114,10 @@ void TavrelLabel::executeLabel()
             bool separator = !script_h.isText() && (head == '\0' || head == ';' || head == '*' || head == ':' || head == '\n');
             if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
             input.rerun_statement = nullptr;
-            int result = runStatement();
+            // A separator (line end, ":", comment, label) only ends what came
+            // before it; the dispatcher would answer the same, after printing
+            // it for -d -d.
+            int result = separator && debug_level <= 1 ? int(RESULT_CONTINUE) : runStatement();
             // A text line takes one pass per character and a waiting command
             // runs again: the next pass at the same place goes on with it.
             if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
@@ -180,12 +183,12 @@ const TavrelLabel::CachedCommand* TavrelLabel::cachedCommand()
     const CBString key(word);
     const func_lut_t& base = ScriptParser::commandTable();
     auto base_row = base.find(key);
-    if (base_row != base.end()) return &command_cache.store({address, &base_row->first, &base_row->second, nullptr});
+    if (base_row != base.end()) return &command_cache.store(address, {&base_row->first, &base_row->second, nullptr});
     if (!::sound::voiceFileName(key).empty()) return nullptr;
     const sfunc_lut_t& engine = commandTable();
     auto engine_row = engine.find(key);
     if (engine_row == engine.end()) return nullptr;
-    return &command_cache.store({address, &engine_row->first, nullptr, &engine_row->second});
+    return &command_cache.store(address, {&engine_row->first, nullptr, &engine_row->second});
 }
 
 int TavrelLabel::runCommand(const CachedCommand& command)

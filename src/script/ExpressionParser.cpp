@@ -444,6 +444,35 @@ CBString ScriptHandler::readStrValue()
     return text;
 }
 
+const ScriptHandler::LabelInfo& ScriptHandler::readLabelArgument()
+{
+    const char* argument = next_script;
+    if (const LabelArgument* known = label_arguments.find(argument)) {
+        // What reading "*label" leaves behind.
+        current_script = argument;
+        next_script = known->next;
+        end_status = known->end_status;
+        current_variable.reset();
+        current_variable.type = VAR_CONST | VAR_LABEL;
+        string_pieces_read = 1;
+        const LabelInfo& label = label_info[known->label];
+        logLabel(label);
+        return label;
+    }
+    const CBString name = readStrValue();
+    const bool literal = string_pieces_read == 1 && current_variable.type == (VAR_CONST | VAR_LABEL);
+    const LabelInfo& label = lookupLabel(name);
+    if (literal) label_arguments.store(argument, {static_cast<size_t>(&label - label_info.data()), next_script, end_status});
+    return label;
+}
+
+bool ScriptHandler::integerArgumentNext() const
+{
+    const char* p = next_script;
+    while (isBlank(*p) || *p == '\n' || *p == '(') ++p;
+    return *p == '%' || *p == '?' || *p == '+' || *p == '-' || isAsciiDigit(*p);
+}
+
 Expression ScriptHandler::readIntExpr()
 {
     int value = readInt();
@@ -456,9 +485,7 @@ Expression ScriptHandler::readIntExpr()
 
 Expression ScriptHandler::readExpr()
 {
-    const char* p = next_script;
-    while (isBlank(*p) || *p == '\n' || *p == '(') ++p;
-    if (*p == '%' || *p == '?' || *p == '+' || *p == '-' || isAsciiDigit(*p)) return readIntExpr();
+    if (integerArgumentNext()) return readIntExpr();
     Expression expression = readStrExpr();
     if (expression.type() == Expression::ET_BAREWORD) {
         auto alias = num_alias.find(toLowerAscii(expression.as_string()));

@@ -11,6 +11,7 @@ int ScriptHandler::labelScript()
     label_info.clear();
     label_index.clear();
     label_logged.clear();
+    label_arguments.clear();
     const char* p = scriptStart();
     const char* end = scriptEnd();
     int line = 0;

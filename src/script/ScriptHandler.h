@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
+#include "common/AddressCache.h"
 #include "common/ResourceLimits.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
@@ -167,6 +168,13 @@ public:
     // without building the expression.
     int readIntValue() { return readInt(); }
     CBString readStrValue();
+    // A string argument naming a label, and that label, found and logged:
+    // readStrValue then lookupLabel, with the same effects and errors. A
+    // literal "*label" is remembered by its address, so a jump that runs
+    // again neither reads nor looks it up again.
+    const LabelInfo& readLabelArgument();
+    // Whether readExpr would read the next argument as an integer.
+    bool integerArgumentNext() const;
     CBString readBareword();
     void declareDim();
 
@@ -229,6 +237,14 @@ private:
     // a jump to a label already logged leaves the log alone.
     std::vector<unsigned> label_logged;
     void logLabel(const LabelInfo& label);
+    // The literal label arguments read so far: the label's index, and the
+    // end of the argument with the comma state it left.
+    struct LabelArgument {
+        size_t label = 0;
+        const char* next = nullptr;
+        int end_status = 0;
+    };
+    AddressCache<LabelArgument, 10> label_arguments;
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;

@@ -78,7 +78,7 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 }
 
 // A command word, lower case, appended to string_buffer; returns its end.
-// Words are short: a byte at a time costs less than a copy call.
+// Words are a few letters: a byte at a time costs less than a copy call.
 const char* ScriptHandler::readWord(const char* p)
 {
     for (;; ++p) {
