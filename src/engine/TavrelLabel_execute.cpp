@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +24,10 @@ constexpr int INFINITE_LOOP_REPEATS = 31;
 constexpr auto EXECUTION_SLICE = std::chrono::milliseconds(10);
 
 // Where a run of statements hands the loop its turn: after the real-time
-// slice, or after a number of statements when one is set.
+// slice, or after a number of statements when one is set (tests on a
+// virtual clock). Reading the clock costs more than a simple statement, so
+// it is read once every CLOCK_STRIDE statements: far less than the slice
+// even for slow statements.
 class ExecutionSlice {
 public:
     explicit ExecutionSlice(int statements)
@@ -37,13 +40,19 @@ public:
     bool over()
     {
         if (statements_left_ > 0) return --statements_left_ == 0;
+        if (--countdown_ > 0) return false;
+        countdown_ = CLOCK_STRIDE;
         return std::chrono::steady_clock::now() >= end_;
     }
 
 private:
+    static constexpr int CLOCK_STRIDE = 64;
     std::chrono::steady_clock::time_point end_;
     int statements_left_;  // 0: the slice is real time
+    int countdown_ = 1;    // the first statement reads the clock
 };
+
+bool isCommandWordStart(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 
 CBString traceToken(const CBString& token)
 {
@@ -107,10 +116,13 @@ void TavrelLabel::executeLabel()
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.
             char head = token.empty() ? '\0' : token[0];
-            bool separator = !script_h.isText() && (head == '\0' || std::strchr(";*:\n", head));
+            bool separator = !script_h.isText() && (head == '\0' || head == ';' || head == '*' || head == ':' || head == '\n');
             if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
             input.rerun_statement = nullptr;
-            int result = runStatement();
+            // A separator (line end, ":", comment, label) only ends what came
+            // before it; the dispatcher would answer the same, after printing
+            // it for -d -d.
+            int result = separator && debug_level <= 1 ? int(RESULT_CONTINUE) : runStatement();
             // A text line takes one pass per character and a waiting command
             // runs again: the next pass at the same place goes on with it.
             if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
@@ -149,6 +161,7 @@ void TavrelLabel::executeLabel()
 int TavrelLabel::runStatement()
 {
     try {
+        if (const CachedCommand* command = cachedCommand()) return runCommand(*command);
         int result = ScriptParser::parseLine();
         return result == RESULT_NO_MATCH ? parseLine() : result;
     } catch (const std::bad_alloc&) {
@@ -157,6 +170,50 @@ int TavrelLabel::runStatement()
         // What a container throws for a size it can never hold.
         errorAndExit("out of memory");
     }
+}
+
+const TavrelLabel::CachedCommand* TavrelLabel::cachedCommand()
+{
+    // The full dispatch prints the statement it parses at this level.
+    if (debug_level > 1 || script_h.isText()) return nullptr;
+    const CBString& token = script_h.string_buffer;
+    if (token.empty() || !isCommandWordStart(token[0])) return nullptr;
+    std::string_view word(token);
+    if (word[0] == '_') word.remove_prefix(1);
+    const char* address = script_h.getCurrent();
+    if (const CachedCommand* hit = command_cache.find(address, word)) return hit;
+
+    // The order of the full dispatch: the base table, voice words, then the
+    // engine table.
+    const CBString key(word);
+    const func_lut_t& base = ScriptParser::commandTable();
+    auto base_row = base.find(key);
+    if (base_row != base.end()) return &command_cache.store(address, {&base_row->first, &base_row->second, nullptr});
+    if (!::sound::voiceFileName(key).empty()) return nullptr;
+    const sfunc_lut_t& engine = commandTable();
+    auto engine_row = engine.find(key);
+    if (engine_row == engine.end()) return nullptr;
+    return &command_cache.store(address, {&engine_row->first, nullptr, &engine_row->second});
+}
+
+int TavrelLabel::runCommand(const CachedCommand& command)
+{
+    const CBString& word = *command.word;
+    const bool builtin_forced = script_h.string_buffer[0] == '_';
+    if (!builtin_forced && !interp.user_subroutines.empty() && interp.user_subroutines.count(word)) {
+        gosubReal(word, script_h.getNext());
+        return RESULT_CONTINUE;
+    }
+    if (builtin_forced && debug_level >= 1) {
+        std::printf("** executing builtin command '%s' **\n", word.c_str());
+        std::fflush(stdout);
+    }
+    if (command.base) {
+        refuseOutsideDefine(word, command.base->place, command.base->refusal);
+        return (this->*(command.base->handler))(word);
+    }
+    refuseOutsideDefine(word, command.engine->place, command.engine->refusal);
+    return (this->*(command.engine->handler))(word);
 }
 
 int TavrelLabel::parseLine()

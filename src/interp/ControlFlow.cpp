@@ -10,11 +10,43 @@ namespace {
 
 bool atStatementEnd(char c) { return c == '\n' || c == ':' || c == ';' || c == '\0'; }
 
+enum Comparison { LT, GT, EQ, NE, LE, GE };
+
+// The comparison operator at p and the position after it; none at all
+// compares for equality, as "=" and "==" do.
+const char* readComparison(const char* p, Comparison& op)
+{
+    op = EQ;
+    if (p[0] == '>' && p[1] == '=') op = GE, p += 2;
+    else if (p[0] == '<' && p[1] == '=') op = LE, p += 2;
+    else if (p[0] == '=' && p[1] == '=') op = EQ, p += 2;
+    else if ((p[0] == '!' && p[1] == '=') || (p[0] == '<' && p[1] == '>')) op = NE, p += 2;
+    else if (p[0] == '<') op = LT, p += 1;
+    else if (p[0] == '>') op = GT, p += 1;
+    else if (p[0] == '=') op = EQ, p += 1;
+    return p;
+}
+
+// Whether the comparison holds for a three-way result (<0, 0, >0).
+bool holds(Comparison op, int comparison)
+{
+    switch (op) {
+    case LT: return comparison < 0;
+    case GT: return comparison > 0;
+    case LE: return comparison <= 0;
+    case GE: return comparison >= 0;
+    case NE: return comparison != 0;
+    default: return comparison == 0;
+    }
+}
+
+int threeWay(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
 }  // namespace
 
 int ScriptParser::gotoCommand(const CBString&)
 {
-    setCurrentLabel(script_h.readStrValue());
+    enterLabel(script_h.readLabelArgument());
     return RESULT_CONTINUE;
 }
 
@@ -112,35 +144,28 @@ bool ScriptParser::evaluateCondition(bool negate)
     } else if (script_h.compareString("lchk")) {
         script_h.readStrExpr();
         value = script_h.label_log.find(script_h.readStrValue(), script_h);
+    } else if (script_h.integerArgumentNext()) {
+        // An integer on the left compares integers: their values are all
+        // that is needed, without building the expressions.
+        const int a = script_h.readIntValue();
+        Comparison op;
+        script_h.setCurrent(readComparison(script_h.getNext(), op));
+        const int b = script_h.readIntValue();
+        value = holds(op, threeWay(a, b));
     } else {
         Expression left = script_h.readExpr();
-        const char* p = script_h.getNext();
-        enum { LT, GT, EQ, NE, LE, GE } op = EQ;
-        if ((p[0] == '>' && p[1] == '=')) op = GE, p += 2;
-        else if (p[0] == '<' && p[1] == '=') op = LE, p += 2;
-        else if (p[0] == '=' && p[1] == '=') op = EQ, p += 2;
-        else if ((p[0] == '!' && p[1] == '=') || (p[0] == '<' && p[1] == '>')) op = NE, p += 2;
-        else if (p[0] == '<') op = LT, p += 1;
-        else if (p[0] == '>') op = GT, p += 1;
-        else if (p[0] == '=') op = EQ, p += 1;
-        script_h.setCurrent(p);
+        Comparison op;
+        script_h.setCurrent(readComparison(script_h.getNext(), op));
         int comparison;
         if (left.is_textual()) {
             Expression right = script_h.readStrExpr();
             comparison = compareScriptStrings(left.as_string(), right.as_string());
         } else {
+            // The left side was a bareword naming a number alias.
             Expression right = script_h.readIntExpr();
-            int a = left.as_int(), b = right.as_int();
-            comparison = a < b ? -1 : (a > b ? 1 : 0);
+            comparison = threeWay(left.as_int(), right.as_int());
         }
-        switch (op) {
-        case LT: value = comparison < 0; break;
-        case GT: value = comparison > 0; break;
-        case LE: value = comparison <= 0; break;
-        case GE: value = comparison >= 0; break;
-        case NE: value = comparison != 0; break;
-        default: value = comparison == 0; break;
-        }
+        value = holds(op, comparison);
     }
     return negate ? !value : value;
 }

@@ -4,6 +4,7 @@
 #include "common/ProgramExit.h"
 #include "script/ScriptEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -131,11 +132,18 @@ int ScriptParser::parseLine()
     return (this->*(entry->second.handler))(word);
 }
 
-void ScriptParser::setCurrentLabel(const CBString& label)
+void ScriptParser::setCurrentLabel(const CBString& label) { enterLabel(script_h.lookupLabel(label)); }
+
+void ScriptParser::enterLabel(const ScriptHandler::LabelInfo& label)
 {
-    interp.current_label_info = script_h.lookupLabel(label);
-    interp.current_line = script_h.getLineByAddress(interp.current_label_info.start_address, false);
-    script_h.setCurrent(interp.current_label_info.start_address);
+    // Every record comes whole from the store, where each label has its own
+    // "*": a loop within its label keeps the record it has.
+    if (!label.label_header || interp.current_label_info.label_header != label.label_header)
+        interp.current_label_info = label;
+    // The label-relative line of its own first statement: the line ends
+    // between its "*" and that statement (1, or 0 for "*label :command").
+    interp.current_line = static_cast<int>(std::count(label.label_header, label.start_address, '\n'));
+    script_h.setCurrent(label.start_address);
 }
 
 void ScriptParser::positionAt(const char* address)

@@ -112,6 +112,8 @@ public:
     // of the base class's.
     int parseLine();
     void setCurrentLabel(const CBString& label);
+    // Goes to the first statement of a label found in the script store.
+    void enterLabel(const ScriptHandler::LabelInfo& label);
     // Positions at an address inside the script: read position, label and
     // line all follow it.
     void positionAt(const char* address);

@@ -52,6 +52,34 @@ private:
     int& depth_;
 };
 
+// The commonest argument, a decimal constant or a variable with a decimal
+// number, alone (no operator after it): read without the expression
+// readers, with the same value and end as theirs. Anything else (a sign,
+// hexadecimal, an alias, an array, "% 1", an operator) is not a lone operand.
+struct LoneOperand {
+    bool found = false;
+    bool variable = false;
+    int32_t number = 0;
+    const char* end = nullptr;  // past the blanks after it
+};
+
+LoneOperand loneOperand(const char* p)
+{
+    const char* q = skipBlanks(p);
+    LoneOperand operand;
+    operand.variable = *q == '%';
+    if (operand.variable) ++q;
+    if (!isAsciiDigit(*q) || (q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))) return LoneOperand{};
+    uint32_t number = 0;
+    for (; isAsciiDigit(*q); ++q) number = number * 10 + static_cast<uint32_t>(*q - '0');
+    q = skipBlanks(q);
+    if (*q == '+' || *q == '-' || *q == '*' || *q == '/' || *q == 'm') return LoneOperand{};
+    operand.found = true;
+    operand.number = static_cast<int32_t>(number);
+    operand.end = q;
+    return operand;
+}
+
 }  // namespace
 
 int ScriptHandler::parseInt(const char** p)
@@ -351,7 +379,22 @@ int ScriptHandler::readInt()
     current_variable.reset();
     current_script = next_script;
     const char* p = current_script;
-    int value = parseIntExpression(&p);
+    int value = 0;
+    // The readers would nest three deep for a lone operand.
+    const LoneOperand lone = parse_nesting_depth + 3 <= MAX_NESTING ? loneOperand(p) : LoneOperand{};
+    if (!lone.found) {
+        value = parseIntExpression(&p);
+    } else if (lone.variable) {
+        const int no = clampVariableNumber(lone.number);
+        current_variable.type = VAR_INT;
+        current_variable.var_no = no;
+        value = variable_data[static_cast<size_t>(no)].num;
+        p = lone.end;
+    } else {
+        current_variable.type = VAR_INT_CONST;
+        value = lone.number;
+        p = lone.end;
+    }
     next_script = checkComma(p);
     return value;
 }
@@ -390,6 +433,46 @@ Expression ScriptHandler::readStrExpr()
     return Expression(*this, Expression::ET_STRING, text);
 }
 
+CBString ScriptHandler::readStrValue()
+{
+    CBString text = readStr();
+    // What readStrExpr makes of it: one string variable stands for its
+    // value, a label for its name without the "*", anything else for itself.
+    const int kind = current_variable.type;
+    const bool one_variable = string_pieces_read == 1 && kind == VAR_STR;
+    if (!one_variable && (kind & VAR_LABEL) && !text.empty()) text.erase(0, 1);
+    return text;
+}
+
+const ScriptHandler::LabelInfo& ScriptHandler::readLabelArgument()
+{
+    const char* argument = next_script;
+    if (const LabelArgument* known = label_arguments.find(argument)) {
+        // What reading "*label" leaves behind.
+        current_script = argument;
+        next_script = known->next;
+        end_status = known->end_status;
+        current_variable.reset();
+        current_variable.type = VAR_CONST | VAR_LABEL;
+        string_pieces_read = 1;
+        const LabelInfo& label = label_info[known->label];
+        logLabel(label);
+        return label;
+    }
+    const CBString name = readStrValue();
+    const bool literal = string_pieces_read == 1 && current_variable.type == (VAR_CONST | VAR_LABEL);
+    const LabelInfo& label = lookupLabel(name);
+    if (literal) label_arguments.store(argument, {static_cast<size_t>(&label - label_info.data()), next_script, end_status});
+    return label;
+}
+
+bool ScriptHandler::integerArgumentNext() const
+{
+    const char* p = next_script;
+    while (isBlank(*p) || *p == '\n' || *p == '(') ++p;
+    return *p == '%' || *p == '?' || *p == '+' || *p == '-' || isAsciiDigit(*p);
+}
+
 Expression ScriptHandler::readIntExpr()
 {
     int value = readInt();
@@ -402,9 +485,7 @@ Expression ScriptHandler::readIntExpr()
 
 Expression ScriptHandler::readExpr()
 {
-    const char* p = next_script;
-    while (isBlank(*p) || *p == '\n' || *p == '(') ++p;
-    if (*p == '%' || *p == '?' || *p == '+' || *p == '-' || isAsciiDigit(*p)) return readIntExpr();
+    if (integerArgumentNext()) return readIntExpr();
     Expression expression = readStrExpr();
     if (expression.type() == Expression::ET_BAREWORD) {
         auto alias = num_alias.find(toLowerAscii(expression.as_string()));

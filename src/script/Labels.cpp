@@ -50,6 +50,8 @@ size_t hashName(const char* text, size_t length)
 int ScriptHandler::labelScript()
 {
     label_info.clear();
+    label_logged.clear();
+    label_arguments.clear();
     const char* const start = scriptStart();
     const char* const end = scriptEnd();
 
@@ -111,6 +113,14 @@ bool sameHash(uint64_t slot, size_t hash) { return static_cast<uint32_t>(slot >>
 
 size_t labelOfSlot(uint64_t slot) { return static_cast<uint32_t>(slot) - size_t(1); }
 
+bool isLowerCaseKey(const CBString& name)
+{
+    if (!name.empty() && name[0] == '*') return false;
+    for (char c : name)
+        if (c >= 'A' && c <= 'Z') return false;
+    return true;
+}
+
 }  // namespace
 
 void ScriptHandler::indexLabels()
@@ -145,12 +155,16 @@ size_t ScriptHandler::labelIndex(const CBString& lower_name) const
     }
 }
 
-ScriptHandler::LabelInfo ScriptHandler::findLabel(CBString name)
+const ScriptHandler::LabelInfo& ScriptHandler::findLabel(const CBString& name)
 {
-    if (!name.empty() && name[0] == '*') name.erase(0, 1);
-    name = toLowerAscii(name);
-    const size_t found = labelIndex(name);
-    if (found == NO_LABEL) errorAndExit("Label \"" + name + "\" is not found.");
+    // Names read from the script come lower case and without "*": those are
+    // looked up as they are.
+    const bool as_given = isLowerCaseKey(name);
+    CBString key;
+    if (!as_given) key = toLowerAscii(!name.empty() && name[0] == '*' ? name.substr(1) : name);
+    const CBString& wanted = as_given ? name : key;
+    const size_t found = labelIndex(wanted);
+    if (found == NO_LABEL) errorAndExit("Label \"" + wanted + "\" is not found.");
     return label_info[found];
 }
 
@@ -160,46 +174,58 @@ bool ScriptHandler::hasLabel(const CBString& name) const
     return labelIndex(toLowerAscii(key)) != NO_LABEL;
 }
 
-ScriptHandler::LabelInfo ScriptHandler::lookupLabel(const CBString& name)
+void ScriptHandler::logLabel(const LabelInfo& label)
 {
-    LabelInfo label = findLabel(name);
+    const size_t index = static_cast<size_t>(&label - label_info.data());
+    if (label_logged.size() != label_info.size()) label_logged.assign(label_info.size(), 0);
+    if (label_logged[index] == label_log.version()) return;
     label_log.add(label.name, *this);
+    label_logged[index] = label_log.version();
+}
+
+const ScriptHandler::LabelInfo& ScriptHandler::lookupLabel(const CBString& name)
+{
+    const LabelInfo& label = findLabel(name);
+    logLabel(label);
     return label;
 }
 
-ScriptHandler::LabelInfo ScriptHandler::lookupLabelNext(const CBString& name)
+const ScriptHandler::LabelInfo& ScriptHandler::lookupLabelNext(const CBString& name)
 {
-    LabelInfo label = findLabel(name);
-    CBString key = label.name;
-    size_t index = labelIndex(key);
-    if (index + 1 >= label_info.size()) return LabelInfo();
-    label_log.add(key, *this);
+    // The label the name finds is the one the index holds: of duplicates,
+    // the last.
+    const LabelInfo& label = findLabel(name);
+    const size_t index = static_cast<size_t>(&label - label_info.data());
+    if (index + 1 >= label_info.size()) return no_label;
+    logLabel(label);
     return label_info[index + 1];
 }
 
 namespace {
 
 // Index of the label that holds `key`: the first whose successor starts
-// after it, else the last; 0 when there are no labels.
+// after it, else the last; 0 when there are no labels. Labels start in
+// buffer order, so the successor is found by a binary search.
 template <typename Key, typename Start>
 size_t containingLabel(const std::vector<ScriptHandler::LabelInfo>& labels, Key key, Start start_of)
 {
-    for (size_t i = 0; i + 1 < labels.size(); ++i)
-        if (start_of(labels[i + 1]) > key) return i;
-    return labels.empty() ? 0 : labels.size() - 1;
+    if (labels.size() < 2) return 0;
+    auto successor = std::upper_bound(labels.begin() + 1, labels.end(), key,
+                                      [&](Key k, const ScriptHandler::LabelInfo& l) { return k < start_of(l); });
+    return static_cast<size_t>(successor - labels.begin()) - 1;
 }
 
 }  // namespace
 
-ScriptHandler::LabelInfo ScriptHandler::getLabelByAddress(const char* address) const
+const ScriptHandler::LabelInfo& ScriptHandler::getLabelByAddress(const char* address) const
 {
-    if (label_info.empty()) return LabelInfo();
+    if (label_info.empty()) return no_label;
     return label_info[containingLabel(label_info, address, [](const LabelInfo& l) { return l.start_address; })];
 }
 
-ScriptHandler::LabelInfo ScriptHandler::getLabelByLine(int line) const
+const ScriptHandler::LabelInfo& ScriptHandler::getLabelByLine(int line) const
 {
-    if (label_info.empty()) return LabelInfo();
+    if (label_info.empty()) return no_label;
     return label_info[containingLabel(label_info, line, [](const LabelInfo& l) { return l.start_line; })];
 }
 
@@ -207,7 +233,7 @@ int ScriptHandler::getLineByAddress(const char* address, bool absolute) const
 {
     // Without labels, or before the first one, lines count from the start of
     // the buffer.
-    LabelInfo label = getLabelByAddress(address);
+    const LabelInfo& label = getLabelByAddress(address);
     const char* from = label.label_header;
     int base_line = label.start_line;
     if (!from || address < from) {
@@ -222,7 +248,7 @@ int ScriptHandler::getLineByAddress(const char* address, bool absolute) const
 const char* ScriptHandler::getAddressByLine(int line) const
 {
     // Lines before the first label count from the start of the buffer.
-    LabelInfo label = getLabelByLine(line);
+    const LabelInfo& label = getLabelByLine(line);
     const bool from_label = label.label_header && line >= label.start_line;
     const char* p = from_label ? label.label_header : scriptStart();
     int to_skip = from_label ? line - label.start_line : line;

@@ -50,6 +50,7 @@ bool LogInfo::find(const CBString& name, const ScriptHandler&) const { return na
 
 void LogInfo::clear()
 {
+    ++version_;
     names_.clear();
     ordered_.clear();
 }

@@ -26,6 +26,10 @@ public:
     void write(const ScriptHandler& store) const;
 
     const CBString& filename() const { return filename_; }
+    // Changes whenever names may have left the log (clear, read); between
+    // two changes the log only grows, so a name added at a version is still
+    // there while the version stays.
+    unsigned version() const { return version_; }
     const std::vector<CBString>& entries() const { return ordered_; }
 
     // The file's bytes for a list of normalised names, and back; parse
@@ -37,4 +41,5 @@ private:
     CBString filename_;
     std::set<CBString> names_;
     std::vector<CBString> ordered_;
+    unsigned version_ = 1;
 };

@@ -2,6 +2,7 @@
 
 #include "archive/BaseReader.h"
 #include "archive/DirPaths.h"
+#include "common/AddressCache.h"
 #include "common/ResourceLimits.h"
 #include "common/StringUtil.h"
 #include "script/Expression.h"
@@ -54,12 +55,15 @@ public:
     size_t readScriptSub(GameFileStream& file, std::vector<char>& out, int encryption_mode, bool strip_bom);
     int labelScript();
 
-    LabelInfo findLabel(CBString name);
+    // The label records live as long as the script: the references stay
+    // valid until the next readScript. An empty record stands for "none".
+    const LabelInfo& findLabel(const CBString& name);
     bool hasLabel(const CBString& name) const;
-    LabelInfo lookupLabel(const CBString& name);
-    LabelInfo lookupLabelNext(const CBString& name);
-    LabelInfo getLabelByAddress(const char* address) const;
-    LabelInfo getLabelByLine(int line) const;
+    // findLabel, and the label entered in the label log.
+    const LabelInfo& lookupLabel(const CBString& name);
+    const LabelInfo& lookupLabelNext(const CBString& name);
+    const LabelInfo& getLabelByAddress(const char* address) const;
+    const LabelInfo& getLabelByLine(int line) const;
     int getLineByAddress(const char* address, bool absolute) const;
     const char* getAddressByLine(int line) const;
     int getOffset(const char* address) const { return static_cast<int>(address - scriptStart()); }
@@ -162,8 +166,17 @@ public:
     Expression readIntExpr();
     Expression readStrExpr();
     Expression readExpr();
-    int readIntValue() { return readIntExpr().as_int(); }
-    CBString readStrValue() { return readStrExpr().as_string(); }
+    // The values readIntExpr().as_int() and readStrExpr().as_string() give,
+    // without building the expression.
+    int readIntValue() { return readInt(); }
+    CBString readStrValue();
+    // A string argument naming a label, and that label, found and logged:
+    // readStrValue then lookupLabel, with the same effects and errors. A
+    // literal "*label" is remembered by its address, so a jump that runs
+    // again neither reads nor looks it up again.
+    const LabelInfo& readLabelArgument();
+    // Whether readExpr would read the next argument as an integer.
+    bool integerArgumentNext() const;
     CBString readBareword();
     void declareDim();
 
@@ -229,6 +242,19 @@ private:
     // The number of the label named `lower_name` (lower case, no "*"), or
     // NO_LABEL. Where names repeat, the later label.
     size_t labelIndex(const CBString& lower_name) const;
+    const LabelInfo no_label{};
+    // The label log's version at which each label was last entered in it:
+    // a jump to a label already logged leaves the log alone.
+    std::vector<unsigned> label_logged;
+    void logLabel(const LabelInfo& label);
+    // The literal label arguments read so far: the label's index, and the
+    // end of the argument with the comma state it left.
+    struct LabelArgument {
+        size_t label = 0;
+        const char* next = nullptr;
+        int end_status = 0;
+    };
+    AddressCache<LabelArgument, 10> label_arguments;
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;
@@ -237,6 +263,7 @@ private:
     bool key_table_flag = false;
 
     // Tokenizer state.
+    const char* readWord(const char* p);
     void readOldStyleText(const char*& p, bool no_kidoku);
     bool readMarkedText(const char*& p);
     void appendInterpolation(const char*& p);

@@ -39,7 +39,11 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
     string_buffer.clear();
     for (;;) {
         char c = *p;
-        if (c == ';') {
+        // Command words first: most statements are commands, and neither
+        // text marker is a letter.
+        if (isAsciiLetter(c) || c == '_') {
+            p = readWord(p);
+        } else if (c == ';') {
             const char* lf = p;
             while (*lf != '\n' && *lf != '\0') ++lf;
             string_buffer.assign(p, lf);
@@ -54,14 +58,12 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
             }
         } else if (startsOldStyleText(c)) {
             readOldStyleText(p, no_kidoku);
-        } else if (isAsciiLetter(c) || c == '_') {
-            while (isAsciiLetter(*p) || isAsciiDigit(*p) || *p == '_') string_buffer += lowerAscii(*p++);
         } else if (c == '*') {
             current_script = p;
             next_script = p;
             return readLabel();
         } else if (c == '~' || c == '\n' || c == ':') {
-            string_buffer = c;
+            string_buffer.push_back(c);
             if (!no_kidoku) markAsKidoku(++p);
         } else if (c != '\0') {
             std::fprintf(stderr, "readToken: skip unknown heading character %c (%x)\n", c, static_cast<unsigned char>(c));
@@ -73,6 +75,21 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 
     next_script = checkComma(p);
     return string_buffer;
+}
+
+// A command word, lower case, appended to string_buffer; returns its end.
+// Words are a few letters: a byte at a time costs less than a copy call.
+const char* ScriptHandler::readWord(const char* p)
+{
+    for (;; ++p) {
+        const char c = *p;
+        if ((c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_')
+            string_buffer.push_back(c);
+        else if (c >= 'A' && c <= 'Z')
+            string_buffer.push_back(lowerAscii(c));
+        else
+            return p;
+    }
 }
 
 // Text without markers: ends at the line end, before a text marker, or

@@ -186,6 +186,49 @@ TEST(Execution, DebugTraceAndInfiniteLoopDetector)
     EXPECT_NE(result.err.find("Likely infinite loop detected."), std::string::npos);
 }
 
+// A statement that runs again is dispatched as it was the first time only
+// while nothing that decides its dispatch has changed: a subroutine
+// defined since takes its word over, a definition word is refused once
+// the game has started, "_" still reaches the built-in command.
+struct RunAgainCase {
+    const char* name;
+    std::string script;
+    int status;
+    Lines output;
+    std::string error;  // part of standard error, when the run stops
+};
+
+class StatementsRunAgain : public ::testing::TestWithParam<RunAgainCase> {};
+
+TEST_P(StatementsRunAgain, AsTheirWordNowRuns)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    ScriptRun result = runner.run(GetParam().script);
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_EQ(result.lines(), GetParam().output) << result.err;
+    EXPECT_NE(result.err.find(GetParam().error), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, StatementsRunAgain,
+    ::testing::Values(
+        RunAgainCase{"SubroutineDefinedSinceTakesTheWordOver",
+                     "*define\n*again\ninc %300\nif %300 == 1 defsub inc\nif %300 == 1 goto *again\ngame\n*start\n"
+                     "say %300\nend\n*inc\ngetparam i%1\nadd %%1,10\nreturn\n",
+                     0, {"\"11\""}, ""},
+        RunAgainCase{"DefinitionWordRefusedAfterGame",
+                     "*define\n*setting\nlabellog\ngame\n*start\ngoto *setting\n", -1, {},
+                     "Error at line 3: labellog: not in the define section"},
+        RunAgainCase{"UnderscoreReachesTheBuiltinEachPass",
+                     "*define\ndefsub say\ngame\n*start\n*again\n_say %0\nsay %0\ninc %0\nif %0 < 2 goto *again\n"
+                     "end\n*say\ngetparam %5\n_say \"sub\", %5\nreturn\n",
+                     0, {"\"0\"", "\"sub\", \"0\"", "\"1\"", "\"sub\", \"1\""}, ""},
+        RunAgainCase{"JumpFollowsItsVariable",
+                     "*define\ngame\n*start\nmov $1,\"*a\"\n*again\ninc %0\nif %0 > 3 end\ngoto $1\n"
+                     "*a\nsay \"a\"\nmov $1,\"*b\"\ngoto *again\n*b\nsay \"b\"\ngoto *again\n",
+                     0, {"\"a\"", "\"b\"", "\"b\""}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Execution, LabelLogPersistsBetweenRuns)
 {
     ScriptRunner runner{ScriptRunner::WINDOWLESS};

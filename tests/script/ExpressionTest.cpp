@@ -1,6 +1,9 @@
 #include "ScriptFixture.h"
 
 #include "common/ProgramExit.h"
+#include "script/LabelScanner.h"
+
+#include <cstring>
 
 namespace {
 
@@ -78,6 +81,62 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"CommaEnds", "1+2, 3", 3, "3"},
                       IntCase{"HundredNestedParentheses", std::string(100, '(') + "7" + std::string(100, ')'), 7, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// readInt takes a short cut for a lone constant or variable; every
+// argument must read as the expression reader reads it: the value, the
+// variable it names, where it ends and whether a comma follows.
+TEST_F(Expressions, ArgumentsReadAsTheExpressionReaderReadsThem)
+{
+    const std::string arguments[] = {
+        "5",        "%1",     "%1 , 2", "  %2,3",      "0x1F",    "%0x2",  "12abc",  "7 mod 3", "7mod3",
+        "%1 mod(3)", "% 1",   "%%2",    "%4294967297", "%99999",  "4294967297", "1-2", "%1*2", "%1 /2",
+        "-%1",      "3)",     "%3 + 1", "ten",         "ten, 1",  "007",   "%1\t,\t4", "2 )",  "%2:",
+    };
+    for (const std::string& text : arguments) {
+        loadText(text + "\n");
+        script.getVariableData(1).num = 5;
+        script.getVariableData(2).num = 1;
+        script.getVariableData(3).num = -8;
+        script.getVariableData(VARIABLE_RANGE).num = 77;
+        script.num_alias["ten"] = 10;
+
+        const char* p = script.scriptStart();
+        const int expected = script.parseIntExpression(&p);
+        const VariableInfo named = script.currentVariable();
+        const bool comma = *skipBlanks(p) == ',';
+        const char* end = script.checkComma(p);
+
+        script.setCurrent(script.scriptStart());
+        EXPECT_EQ(script.readInt(), expected) << text;
+        EXPECT_EQ(script.currentVariable().type, named.type) << text;
+        EXPECT_EQ(script.currentVariable().var_no, named.var_no) << text;
+        EXPECT_EQ(script.getNext(), end) << text;
+        EXPECT_EQ(script.hasMoreArgs(), comma) << text;
+    }
+}
+
+// A label argument: a literal "*label" is the same label each time it is
+// read, with the same end; one built from a variable follows the variable.
+TEST_F(Expressions, LabelArgumentsFollowWhatTheyName)
+{
+    loadText("x *AB , 7\nx *a + $1\n*a\n*ab\n");
+    const char* literal = script.scriptStart() + 2;
+    const char* built = std::strchr(literal, '\n') + 3;
+    for (int pass = 0; pass < 2; ++pass) {
+        script.setCurrent(literal);
+        EXPECT_EQ(script.readLabelArgument().name, "ab");
+        EXPECT_TRUE(script.hasMoreArgs());
+        EXPECT_EQ(restOfLine(), "7");
+        EXPECT_EQ(script.readInt(), 7);
+    }
+    script.getVariableData(1).str = "b";
+    script.setCurrent(built);
+    EXPECT_EQ(script.readLabelArgument().name, "ab");
+    script.getVariableData(1).str.clear();
+    script.setCurrent(built);
+    EXPECT_EQ(script.readLabelArgument().name, "a");
+    EXPECT_FALSE(script.hasMoreArgs());
+}
 
 TEST_F(Expressions, MissingAliasWarnsAndLeavesItUnread)
 {

@@ -2,6 +2,8 @@
 
 #include "common/ProgramExit.h"
 
+#include <cstring>
+
 namespace {
 
 struct HeaderCase {
@@ -170,6 +172,39 @@ TEST_F(ScriptFixture, OnlyStarsThatStartALineAreLabelsAndLinesCountAcrossLongStr
     EXPECT_EQ(script.findLabel("*SECOND_2").start_line, 302);
     EXPECT_TRUE(script.hasLabel("Third"));
     EXPECT_FALSE(script.hasLabel("thir"));
+}
+
+// Many labels of every shape: a statement on the label's own line, labels
+// without statements, bodies of several lines. Each body line belongs to
+// its label, at its label-relative line.
+TEST_F(ScriptFixture, EveryLineOfManyLabelsFindsItsLabelAndLine)
+{
+    constexpr int LABELS = 60;
+    std::string text;
+    for (int i = 0; i < LABELS; ++i) {
+        text += "*l" + std::to_string(i);
+        text += i % 5 == 0 ? " :inc %0\n" : "\n";
+        for (int k = 0; k < i % 4; ++k) text += "mov %" + std::to_string(i) + "," + std::to_string(k) + "\n";
+    }
+    dir.write("0.utf", text);
+    ASSERT_EQ(load(), 0) << errors;
+    ASSERT_EQ(script.labels().size(), size_t(LABELS));
+    for (int i = 0; i < LABELS; ++i) {
+        const std::string name = "l" + std::to_string(i);
+        const ScriptHandler::LabelInfo& label = script.findLabel(name);
+        EXPECT_EQ(script.getLabelByAddress(label.start_address).name, name);
+        EXPECT_EQ(script.getLineByAddress(label.start_address, false), i % 5 == 0 ? 0 : 1) << name;
+        EXPECT_EQ(script.getLabelByLine(label.start_line).name, name);
+        // Body line k is "mov %i,k", label-relative line k + 1.
+        const char* line = label.start_address;
+        if (i % 5 == 0) line = std::strchr(line, '\n') + 1;
+        for (int k = 0; k < i % 4; ++k, line = std::strchr(line, '\n') + 1) {
+            ASSERT_EQ(std::string(line, 4), "mov ") << name << " line " << k;
+            EXPECT_EQ(script.getLabelByAddress(line + 5).name, name) << "line " << k;
+            EXPECT_EQ(script.getLineByAddress(line + 5, false), k + 1) << name << " line " << k;
+            EXPECT_EQ(script.getLineByAddress(line, true), label.start_line + k + 2) << name << " line " << k;
+        }
+    }
 }
 
 TEST_F(ScriptFixture, LaterDuplicateLabelWins)

@@ -99,6 +99,28 @@ TEST_F(ReadLogs, LabelLookupsAreLogged)
     EXPECT_EQ(script.label_log.entries().size(), 2u);
 }
 
+// A label already logged is not entered again while the log only grows;
+// once the log is emptied (a new game, or the file read back), the next
+// jump there logs it again, whether the label was named or read as a
+// literal argument.
+TEST_F(ReadLogs, AJumpLogsItsLabelAgainAfterTheLogWasEmptied)
+{
+    loadText("x *b\n*a\n*b\n");
+    script.lookupLabel("a");
+    script.lookupLabel("a");
+    EXPECT_EQ(script.label_log.entries(), (std::vector<CBString>{"A"}));
+    script.label_log.clear();
+    script.lookupLabel("a");
+    EXPECT_EQ(script.label_log.entries(), (std::vector<CBString>{"A"}));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        script.label_log.clear();
+        script.setCurrent(script.scriptStart() + 2);
+        EXPECT_EQ(script.readLabelArgument().name, "b");
+        EXPECT_EQ(script.label_log.entries(), (std::vector<CBString>{"B"})) << "pass " << pass;
+    }
+}
+
 TEST_F(ReadLogs, ReadStateMarksBitsAndSavesLengthOverEight)
 {
     loadText("0123456789abcdef");  // 16 bytes and the final LF: 17
