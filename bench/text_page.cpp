@@ -16,7 +16,10 @@
 
 namespace {
 
-const char* const FACE_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+// The faces are looked up as a game's own: by plain name in a game folder
+// (names that climb out of it with ".." are refused).
+const char* const LATIN_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+const char* const JAPANESE_FOLDER = "/usr/share/fonts/opentype/ipafont-gothic/";
 
 std::string englishPage()
 {
@@ -37,9 +40,10 @@ std::string japanesePage()
     return text;
 }
 
-void drawPage(benchmark::State& state, const std::string& text, const char* face_file, bool cold)
+void drawPage(benchmark::State& state, const std::string& text, const char* face_folder, const char* face_file,
+              bool cold)
 {
-    DirPaths paths(FACE_FOLDER);
+    DirPaths paths(face_folder);
     InitialiseFontSystem(&paths);
     Fonts.system_fallback = false;
     MapFont(0, face_file);
@@ -68,15 +72,15 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     Fonts.clearFaces();
 }
 
-void BM_EnglishPageWarm(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", false); }
-void BM_EnglishPageCold(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", true); }
+void BM_EnglishPageWarm(benchmark::State& state) { drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", false); }
+void BM_EnglishPageCold(benchmark::State& state) { drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", true); }
 void BM_JapanesePageWarm(benchmark::State& state)
 {
-    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", false);
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", false);
 }
 void BM_JapanesePageCold(benchmark::State& state)
 {
-    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", true);
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", true);
 }
 
 }  // namespace
