@@ -1,4 +1,4 @@
-// Characters onto the screen: one glyph rendered white on black and
+// Characters onto the screen: each glyph's coverage (kept by its face)
 // coloured while it is composited into the text layer, the window coming
 // and going, page starts, and strings drawn whole for string sprites.
 
@@ -15,7 +15,6 @@
 namespace {
 
 const Rgb BLACK{0, 0, 0};
-const Rgb WHITE{0xFF, 0xFF, 0xFF};
 
 Rect unite(const Rect& a, const Rect& b)
 {
@@ -34,14 +33,13 @@ bool meets(const Rect& a, const Rect& b)
 
 }  // namespace
 
-const glyph_bitmap& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
+// The face keeps what it rendered: a shadow and its character, and the
+// same character anywhere later, cost one rendering.
+const RenderedGlyph& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
 {
-    const TextDisplay::GlyphKey key{font, code, size, x_fraction, font->rendering()};
-    if (key == text_display.last_glyph_key) return text_display.last_glyph;
     font->set_size(size);
-    text_display.last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
-    text_display.last_glyph_key = key;
-    return text_display.last_glyph;
+    text_display.last_glyph = font->coverage(code, x_fraction);
+    return *text_display.last_glyph;
 }
 
 void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x,
@@ -64,7 +62,7 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
         }
     }
     const float left = std::floor(x + minx);
-    const glyph_bitmap& glyph = renderGlyph(font, code, size, rotate ? 0.0f : (x + minx) - left);
+    const RenderedGlyph& glyph = renderGlyph(font, code, size, rotate ? 0.0f : (x + minx) - left);
 
     if (rotate) {
         // Turned clockwise, the glyph's top faces right: its baseline runs
@@ -120,9 +118,6 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
         const int y = screen_ratio1 * (info->top_y + info->pos_y) / screen_ratio2;
 
         Rect area;
-        // The shadow and the character share one rendering, and only they:
-        // faces may be replaced between two characters.
-        text_display.last_glyph_key = TextDisplay::GlyphKey{};
         if (info->shadow) {
             Rect shadow_area;
             drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
