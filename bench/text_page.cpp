@@ -64,7 +64,7 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     for (auto _ : state) {
         if (caches != Caches::WARM) face->clearCaches();
         engine.text_display.sentence_font.clear();
-        engine.layers.text_info.fill(0, 0, 0, 0);
+        engine.clearTextLayer();
         for (const char* p = begin; p < end && !engine.text_display.sentence_font.isNoRoomForLines(1);) {
             int n = engine.drawChar(p, end, &engine.text_display.sentence_font, false, false, SurfaceView(),
                                     &engine.layers.text_info);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,15 @@ bool meets(const Rect& a, const Rect& b)
 {
     return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
            b.y < a.y + a.h;
+}
+
+// Every pixel of rect (cut to the surface) becomes 0, transparent black.
+void clearToTransparent(const SurfaceView& surface, const Rect& rect)
+{
+    Rect inside;
+    if (!clipToSurface(surface, rect, &inside)) return;
+    for (int y = inside.y; y < inside.y + inside.h; ++y)
+        std::memset(surface.row(y) + inside.x, 0, size_t(inside.w) * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -89,6 +99,9 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
     const GlyphView view = glyph.view();
     if (cache_info == &layers.text_info) {
         text_display.inked_area = unite(text_display.inked_area, out_rect);
+        Rect on_layer;
+        if (clipToSurface(layers.text_info.imageView(), out_rect, &on_layer))
+            layers.text_ink = unite(layers.text_ink, on_layer);
         layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, rotate);
         if (!surface.empty()) layers.text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
         return;
@@ -302,7 +315,8 @@ void TavrelLabel::flushTextWindow()
 
 void TavrelLabel::clearTextLayer()
 {
-    layers.text_info.fill(0, 0, 0, 0);
+    clearToTransparent(layers.text_info.imageView(), layers.text_ink);
+    layers.text_ink = Rect{};
     // The next flush repaints wherever text was, inside the window or not.
     if (text_display.inked_area.w > 0 && text_display.inked_area.h > 0)
         compositor.dirty_rect.add(text_display.inked_area);

@@ -1,6 +1,6 @@
 // Drawing text without the event loop: whole strings onto a surface (as
-// string sprites use it), a page redrawn from its log, and glyphs drawn
-// again after the type changed.
+// string sprites use it), a page redrawn from its log, the text layer
+// cleared for a new page, and glyphs drawn again after the type changed.
 
 #include "ScriptRunner.h"
 
@@ -94,6 +94,49 @@ TEST(TextDraw, PageRedrawnFromItsLogMatchesWhatWasDrawn)
 std::vector<uint32_t> layerPixels(const SurfaceView& layer)
 {
     return std::vector<uint32_t>(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
+}
+
+// Text with shadows running off every edge of the screen-size layer: the
+// page clear leaves none of it.
+TEST(TextDraw, PageClearLeavesTheTextLayerEmptyWhereverGlyphsFell)
+{
+    DirPaths paths("/usr/share/fonts/truetype/dejavu/");
+    InitialiseFontSystem(&paths);
+    Fonts.system_fallback = false;
+    MapFont(0, "DejaVuSans.ttf");
+    {
+        TavrelLabel engine;
+        engine.resetPictureLayers();
+        engine.resetTextDisplay();
+        const SurfaceView layer = engine.layers.text_info.imageView();
+        ASSERT_FALSE(layer.empty());
+        const std::vector<uint32_t> empty(layerPixels(layer).size(), 0);
+        struct Place { int x, y; };
+        const Place places[] = {{-12, 40}, {layer.width_px - 30, 40}, {200, -10}, {200, layer.height_px - 12},
+                                {-8, -8}, {100, 100}};
+        for (int page = 0; page < 2; ++page) {
+            for (const Place& at : places) {
+                Fontinfo info;
+                info.top_x = at.x;
+                info.top_y = at.y;
+                info.area_width = 400;
+                info.area_height = 200;
+                info.shadow = true;
+                const std::string text = "Wide WAVES";
+                const char* end = text.data() + text.size();
+                for (const char* p = text.data(); p < end;) {
+                    const int n = engine.drawChar(p, end, &info, false, false, SurfaceView(), &engine.layers.text_info);
+                    ASSERT_GT(n, 0);
+                    p += n;
+                }
+            }
+            ASSERT_NE(layerPixels(layer), empty) << "page " << page << " drew nothing";
+            engine.clearTextLayer();
+            EXPECT_EQ(layerPixels(layer), empty) << "page " << page;
+        }
+    }
+    Fonts.clearFaces();
+    Fonts.system_fallback = true;
 }
 
 // Pages typed across changes of size, face (bold has its own file) and
