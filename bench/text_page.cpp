@@ -9,14 +9,20 @@
 
 // One full page of the text window laid out and drawn the way the text
 // display does it: per character the advance, the room check, the shadow
-// and the glyph rendered and composited into the text layer. Glyphs per
-// second, with the measured advances and bearings kept between pages
-// (warm) or forgotten before each page (cold). Rendering itself is never
-// cached: only the last glyph is kept.
+// and the glyph composited into the text layer. Glyphs per second:
+// - Warm: the faces keep their measured advances and rendered glyphs
+//   between pages (a page of characters the game has shown before);
+// - Cold: both are forgotten before each page (its first characters are
+//   measured and rendered, those that come again are not);
+// - Uncached: no glyph is kept at all, every shadow and character is
+//   rendered anew (what the cache saves).
 
 namespace {
 
-const char* const FACE_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+// The faces are looked up as a game's own: by plain name in a game folder
+// (names that climb out of it with ".." are refused).
+const char* const LATIN_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+const char* const JAPANESE_FOLDER = "/usr/share/fonts/opentype/ipafont-gothic/";
 
 std::string englishPage()
 {
@@ -37,9 +43,12 @@ std::string japanesePage()
     return text;
 }
 
-void drawPage(benchmark::State& state, const std::string& text, const char* face_file, bool cold)
+enum class Caches { WARM, COLD, UNCACHED };
+
+void drawPage(benchmark::State& state, const std::string& text, const char* face_folder, const char* face_file,
+              Caches caches)
 {
-    DirPaths paths(FACE_FOLDER);
+    DirPaths paths(face_folder);
     InitialiseFontSystem(&paths);
     Fonts.system_fallback = false;
     MapFont(0, face_file);
@@ -47,14 +56,15 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     engine.resetPictureLayers();
     engine.resetTextDisplay();
     Font* face = Fonts.font(0);
+    if (caches == Caches::UNCACHED) face->setGlyphCacheBudget(0);
 
     const char* begin = text.data();
     const char* end = begin + text.size();
     int64_t glyphs = 0;
     for (auto _ : state) {
-        if (cold) face->clearMetricsCache();
+        if (caches != Caches::WARM) face->clearCaches();
         engine.text_display.sentence_font.clear();
-        engine.layers.text_info.fill(0, 0, 0, 0);
+        engine.clearTextLayer();
         for (const char* p = begin; p < end && !engine.text_display.sentence_font.isNoRoomForLines(1);) {
             int n = engine.drawChar(p, end, &engine.text_display.sentence_font, false, false, SurfaceView(),
                                     &engine.layers.text_info);
@@ -68,21 +78,37 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     Fonts.clearFaces();
 }
 
-void BM_EnglishPageWarm(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", false); }
-void BM_EnglishPageCold(benchmark::State& state) { drawPage(state, englishPage(), "DejaVuSans.ttf", true); }
+void BM_EnglishPageWarm(benchmark::State& state)
+{
+    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::WARM);
+}
+void BM_EnglishPageCold(benchmark::State& state)
+{
+    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::COLD);
+}
+void BM_EnglishPageUncached(benchmark::State& state)
+{
+    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::UNCACHED);
+}
 void BM_JapanesePageWarm(benchmark::State& state)
 {
-    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", false);
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::WARM);
 }
 void BM_JapanesePageCold(benchmark::State& state)
 {
-    drawPage(state, japanesePage(), "../../opentype/ipafont-gothic/ipagp.ttf", true);
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::COLD);
+}
+void BM_JapanesePageUncached(benchmark::State& state)
+{
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::UNCACHED);
 }
 
 }  // namespace
 
 BENCHMARK(BM_EnglishPageWarm);
 BENCHMARK(BM_EnglishPageCold);
+BENCHMARK(BM_EnglishPageUncached);
 BENCHMARK(BM_JapanesePageWarm);
 BENCHMARK(BM_JapanesePageCold);
+BENCHMARK(BM_JapanesePageUncached);
 BENCHMARK_MAIN();

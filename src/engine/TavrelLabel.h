@@ -310,7 +310,7 @@ public:
                  const SurfaceView& surface, AnimationInfo* cache_info, const Rect* clip = nullptr);
     void drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x, int y,
                    bool shadow, AnimationInfo* cache_info, const Rect* clip, Rect& out_rect);
-    const glyph_bitmap& renderGlyph(Font* font, uint16_t code, int size, float x_fraction);
+    const RenderedGlyph& renderGlyph(Font* font, uint16_t code, int size, float x_fraction);
     void drawString(const CBString& text, const Rgb& color, Fontinfo* info, bool flush, const SurfaceView& surface,
                     Rect* out_rect, AnimationInfo* cache_info);
     void newPage();

@@ -1,4 +1,4 @@
-// Characters onto the screen: one glyph rendered white on black and
+// Characters onto the screen: each glyph's coverage (kept by its face)
 // coloured while it is composited into the text layer, the window coming
 // and going, page starts, and strings drawn whole for string sprites.
 
@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 const Rgb BLACK{0, 0, 0};
-const Rgb WHITE{0xFF, 0xFF, 0xFF};
 
 Rect unite(const Rect& a, const Rect& b)
 {
@@ -32,16 +32,24 @@ bool meets(const Rect& a, const Rect& b)
            b.y < a.y + a.h;
 }
 
+// Every pixel of rect (cut to the surface) becomes 0, transparent black.
+void clearToTransparent(const SurfaceView& surface, const Rect& rect)
+{
+    Rect inside;
+    if (!clipToSurface(surface, rect, &inside)) return;
+    for (int y = inside.y; y < inside.y + inside.h; ++y)
+        std::memset(surface.row(y) + inside.x, 0, size_t(inside.w) * sizeof(uint32_t));
+}
+
 }  // namespace
 
-const glyph_bitmap& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
+// The face keeps what it rendered: a shadow and its character, and the
+// same character anywhere later, cost one rendering.
+const RenderedGlyph& TavrelLabel::renderGlyph(Font* font, uint16_t code, int size, float x_fraction)
 {
-    const TextDisplay::GlyphKey key{font, code, size, x_fraction, font->rendering()};
-    if (key == text_display.last_glyph_key) return text_display.last_glyph;
     font->set_size(size);
-    text_display.last_glyph = font->render_glyph(code, WHITE, BLACK, x_fraction);
-    text_display.last_glyph_key = key;
-    return text_display.last_glyph;
+    text_display.last_glyph = font->coverage(code, x_fraction);
+    return *text_display.last_glyph;
 }
 
 void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rgb& color, uint16_t code, float x,
@@ -64,7 +72,7 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
         }
     }
     const float left = std::floor(x + minx);
-    const glyph_bitmap& glyph = renderGlyph(font, code, size, rotate ? 0.0f : (x + minx) - left);
+    const RenderedGlyph& glyph = renderGlyph(font, code, size, rotate ? 0.0f : (x + minx) - left);
 
     if (rotate) {
         // Turned clockwise, the glyph's top faces right: its baseline runs
@@ -91,6 +99,9 @@ void TavrelLabel::drawGlyph(const SurfaceView& surface, Fontinfo* info, const Rg
     const GlyphView view = glyph.view();
     if (cache_info == &layers.text_info) {
         text_display.inked_area = unite(text_display.inked_area, out_rect);
+        Rect on_layer;
+        if (clipToSurface(layers.text_info.imageView(), out_rect, &on_layer))
+            layers.text_ink = unite(layers.text_ink, on_layer);
         layers.text_info.blendText(view, out_rect.x, out_rect.y, color, clip, rotate);
         if (!surface.empty()) layers.text_info.blendOnSurface(surface, 0, 0, out_rect, 256);
         return;
@@ -120,9 +131,6 @@ int TavrelLabel::drawChar(const char* text, const char* end, Fontinfo* info, boo
         const int y = screen_ratio1 * (info->top_y + info->pos_y) / screen_ratio2;
 
         Rect area;
-        // The shadow and the character share one rendering, and only they:
-        // faces may be replaced between two characters.
-        text_display.last_glyph_key = TextDisplay::GlyphKey{};
         if (info->shadow) {
             Rect shadow_area;
             drawGlyph(surface, info, BLACK, code, x, y, true, cache_info, clip, shadow_area);
@@ -307,7 +315,8 @@ void TavrelLabel::flushTextWindow()
 
 void TavrelLabel::clearTextLayer()
 {
-    layers.text_info.fill(0, 0, 0, 0);
+    clearToTransparent(layers.text_info.imageView(), layers.text_ink);
+    layers.text_ink = Rect{};
     // The next flush repaints wherever text was, inside the window or not.
     if (text_display.inked_area.w > 0 && text_display.inked_area.h > 0)
         compositor.dirty_rect.add(text_display.inked_area);

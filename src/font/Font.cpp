@@ -20,12 +20,14 @@ namespace {
 // size renders from the outline and anti-aliases alike.
 const FT_Int32 load_modes[3] = {FT_LOAD_NO_HINTING, FT_LOAD_TARGET_LIGHT, FT_LOAD_DEFAULT};
 
-FT_Int32 loadFlags(const GlyphRendering& rendering)
+// Hinting modes out of range hint fully.
+int hintingMode(const GlyphRendering& rendering)
 {
     const int hinting = rendering.hinting;
-    int mode = (hinting >= 0 && hinting <= 2) ? hinting : 2;
-    return load_modes[mode] | FT_LOAD_NO_BITMAP;
+    return (hinting >= 0 && hinting <= 2) ? hinting : 2;
 }
+
+FT_Int32 loadFlags(const GlyphRendering& rendering) { return load_modes[hintingMode(rendering)] | FT_LOAD_NO_BITMAP; }
 
 [[noreturn]] void fatal(const char* message)
 {
@@ -241,14 +243,32 @@ void Font::get_metrics(uint16_t ch, float* minx, float* maxx, float* miny, float
     if (maxy) *maxy = m.maxy;
 }
 
-glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& background, float x_offset)
+void Font::clearCaches()
+{
+    metrics_cache_.clear();
+    glyphs_.clear();
+    if (fallback_) fallback_->clearCaches();
+}
+
+std::shared_ptr<const RenderedGlyph> Font::coverage(uint16_t ch, float x_offset)
 {
     Font* owner = faceFor(ch);
-    if (owner != this) return owner->render_glyph(ch, foreground, background, x_offset);
+    if (owner != this) return owner->coverage(ch, x_offset);
 
-    glyph_bitmap result;
+    const long x_shift_64 = rendering_.subpixel ? std::lround(x_offset * 64.0f) : 0;
+    const GlyphCacheKey key{internals_->size, ch, uint8_t(hintingMode(rendering_)), rendering_.lightrender,
+                            x_shift_64};
+    if (std::shared_ptr<const RenderedGlyph> kept = glyphs_.find(key)) return kept;
+    auto glyph = std::make_shared<const RenderedGlyph>(renderCoverage(ch, x_shift_64));
+    glyphs_.insert(key, glyph);
+    return glyph;
+}
+
+RenderedGlyph Font::renderCoverage(uint16_t ch, long x_shift_64)
+{
+    RenderedGlyph result;
     FT_Face face = internals_->face;
-    FT_Vector delta{rendering_.subpixel ? static_cast<FT_Pos>(std::lround(x_offset * 64.0f)) : 0, 0};
+    FT_Vector delta{static_cast<FT_Pos>(x_shift_64), 0};
     FT_Set_Transform(face, nullptr, &delta);
     internals_->last_error = FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags(rendering_));
     if (internals_->last_error != 0) return result;
@@ -259,14 +279,6 @@ glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& b
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     result.left = static_cast<float>(face->glyph->bitmap_left);
     result.top = static_cast<float>(face->glyph->bitmap_top);
-    FontInternals& cache = *internals_;
-    if (!cache.palette_made || !(cache.palette_foreground == foreground) || !(cache.palette_background == background)) {
-        cache.palette = glyphPalette(foreground, background);
-        cache.palette_foreground = foreground;
-        cache.palette_background = background;
-        cache.palette_made = true;
-    }
-    result.palette = cache.palette;
     if (bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         return result;
     }
@@ -279,5 +291,28 @@ glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& b
                                                      : bitmap.buffer + size_t(result.rows - 1 - y) * -bitmap.pitch;
         std::memcpy(&result.pixels[size_t(y) * result.width], src, result.width);
     }
+    return result;
+}
+
+glyph_bitmap Font::render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& background, float x_offset)
+{
+    Font* owner = faceFor(ch);
+    if (owner != this) return owner->render_glyph(ch, foreground, background, x_offset);
+
+    const std::shared_ptr<const RenderedGlyph> glyph = coverage(ch, x_offset);
+    glyph_bitmap result;
+    result.left = glyph->left;
+    result.top = glyph->top;
+    FontInternals& cache = *internals_;
+    if (!cache.palette_made || !(cache.palette_foreground == foreground) || !(cache.palette_background == background)) {
+        cache.palette = glyphPalette(foreground, background);
+        cache.palette_foreground = foreground;
+        cache.palette_background = background;
+        cache.palette_made = true;
+    }
+    result.palette = cache.palette;
+    result.pixels = glyph->pixels;
+    result.width = glyph->width;
+    result.rows = glyph->rows;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StringUtil.h"
+#include "font/GlyphCache.h"
 #include "graphics/Surface.h"
 
 #include <array>
@@ -74,6 +75,13 @@ public:
     float advance(uint16_t ch);
     void get_metrics(uint16_t ch, float* minx, float* maxx, float* miny, float* maxy);
     bool has_char(uint16_t ch) const;
+    // The coverage of a glyph at the current size and switches, moved
+    // x_offset pixels to the right when fractional positioning is on (in
+    // 1/64 pixel steps; ignored otherwise). Rendered on first use and then
+    // served from the face's glyph cache; what it returns stays valid while
+    // held, also after the cache drops it or the face is closed.
+    std::shared_ptr<const RenderedGlyph> coverage(uint16_t ch, float x_offset);
+    // The same coverage as a copy with the palette of the two colours.
     glyph_bitmap render_glyph(uint16_t ch, const Rgb& foreground, const Rgb& background, float x_offset);
 
     // A second face for the characters this one lacks (the system fallback
@@ -84,8 +92,13 @@ public:
     // fallback's). Measurements are cached per switch setting.
     void setRendering(const GlyphRendering& rendering);
     const GlyphRendering& rendering() const { return rendering_; }
-    // Forgets the measured advances and bearings (benchmarks start cold).
-    void clearMetricsCache() { metrics_cache_.clear(); }
+    // Forgets the measured advances and bearings and the rendered glyphs,
+    // the fallback's too (benchmarks start cold).
+    void clearCaches();
+    // The bytes the rendered glyphs may take (the fallback has its own
+    // budget); 0 renders every glyph anew.
+    void setGlyphCacheBudget(size_t bytes) { glyphs_.setBudget(bytes); }
+    const GlyphCache& glyphCache() const { return glyphs_; }
 
 private:
     struct GlyphMetrics {
@@ -98,10 +111,12 @@ private:
     bool hasOwnChar(uint16_t ch) const;
     Font* faceFor(uint16_t ch);
     const GlyphMetrics& metrics(uint16_t ch);
+    RenderedGlyph renderCoverage(uint16_t ch, long x_shift_64);
     void open();
 
     std::unique_ptr<FontInternals> internals_;
     GlyphRendering rendering_;
     std::unique_ptr<Font> fallback_;
     std::unordered_map<uint64_t, GlyphMetrics> metrics_cache_;
+    GlyphCache glyphs_;
 };

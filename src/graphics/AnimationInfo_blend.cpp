@@ -7,6 +7,7 @@
 
 #include "graphics/AnimationInfo.h"
 #include "graphics/BlendRows.h"
+#include "graphics/GlyphBlend.h"
 #include "graphics/PixelOps.h"
 
 namespace {
@@ -231,17 +232,14 @@ void AnimationInfo::blendText(const GlyphView& glyph, int dst_x, int dst_y, cons
 
     for (int j = 0; j < place.area.h; ++j) {
         uint32_t* d = &image.at(int(cell_x) + place.area.x, place.area.y + j);
+        if (!rotate) {
+            const uint8_t* coverage = glyph.pixels + std::ptrdiff_t(place.offset_y + j) * glyph.pitch_bytes;
+            coverOverRow(d, coverage + place.offset_x, place.area.w, color);
+            continue;
+        }
         for (int i = 0; i < place.area.w; ++i) {
-            const uint32_t c =
-                glyphCoverage(glyph, rotate, place.offset_x + i, place.offset_y + j);
-            if (c == 0) continue;
-            const uint32_t da = d[i] >> 24;
-            const uint32_t w = ((255 - c) * da) >> 8;
-            const uint32_t oa = 255 - (((255 - c) * (255 - da)) >> 8);
-            const uint32_t r = (((d[i] >> 16) & 0xFF) * w + color.r * c) / oa;
-            const uint32_t g = (((d[i] >> 8) & 0xFF) * w + color.g * c) / oa;
-            const uint32_t b = ((d[i] & 0xFF) * w + color.b * c) / oa;
-            d[i] = (oa << 24) | (r << 16) | (g << 8) | b;
+            const uint32_t c = glyphCoverage(glyph, true, place.offset_x + i, place.offset_y + j);
+            if (c != 0) d[i] = coverOverPixel(d[i], c, color);
         }
     }
 }

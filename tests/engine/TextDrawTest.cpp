@@ -1,5 +1,6 @@
 // Drawing text without the event loop: whole strings onto a surface (as
-// string sprites use it) and a page redrawn from its log.
+// string sprites use it), a page redrawn from its log, the text layer
+// cleared for a new page, and glyphs drawn again after the type changed.
 
 #include "ScriptRunner.h"
 
@@ -88,6 +89,84 @@ TEST(TextDraw, PageRedrawnFromItsLogMatchesWhatWasDrawn)
     engine.restoreTextBuffer();
     std::vector<uint32_t> restored(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
     EXPECT_TRUE(drawn == restored);
+}
+
+std::vector<uint32_t> layerPixels(const SurfaceView& layer)
+{
+    return std::vector<uint32_t>(layer.pixels, layer.pixels + layer.pitch_px * layer.height_px);
+}
+
+// Text with shadows running off every edge of the screen-size layer: the
+// page clear leaves none of it.
+TEST(TextDraw, PageClearLeavesTheTextLayerEmptyWhereverGlyphsFell)
+{
+    DirPaths paths("/usr/share/fonts/truetype/dejavu/");
+    InitialiseFontSystem(&paths);
+    Fonts.system_fallback = false;
+    MapFont(0, "DejaVuSans.ttf");
+    {
+        TavrelLabel engine;
+        engine.resetPictureLayers();
+        engine.resetTextDisplay();
+        const SurfaceView layer = engine.layers.text_info.imageView();
+        ASSERT_FALSE(layer.empty());
+        const std::vector<uint32_t> empty(layerPixels(layer).size(), 0);
+        struct Place { int x, y; };
+        const Place places[] = {{-12, 40}, {layer.width_px - 30, 40}, {200, -10}, {200, layer.height_px - 12},
+                                {-8, -8}, {100, 100}};
+        for (int page = 0; page < 2; ++page) {
+            for (const Place& at : places) {
+                Fontinfo info;
+                info.top_x = at.x;
+                info.top_y = at.y;
+                info.area_width = 400;
+                info.area_height = 200;
+                info.shadow = true;
+                const std::string text = "Wide WAVES";
+                const char* end = text.data() + text.size();
+                for (const char* p = text.data(); p < end;) {
+                    const int n = engine.drawChar(p, end, &info, false, false, SurfaceView(), &engine.layers.text_info);
+                    ASSERT_GT(n, 0);
+                    p += n;
+                }
+            }
+            ASSERT_NE(layerPixels(layer), empty) << "page " << page << " drew nothing";
+            engine.clearTextLayer();
+            EXPECT_EQ(layerPixels(layer), empty) << "page " << page;
+        }
+    }
+    Fonts.clearFaces();
+    Fonts.system_fallback = true;
+}
+
+// Pages typed across changes of size, face (bold has its own file) and
+// rendering switches, by an engine whose faces keep their glyphs and by
+// one whose faces render every glyph anew: a glyph served from before a
+// change would show.
+TEST(TextDraw, GlyphsDrawnAfterTheTypeChangedAreThoseOfTheNewType)
+{
+    const std::string page = "^!s0Rag ~=40~Rag~=~ ~b~Rag~b~ ~=40~~b~Rag~b~~=~";
+    auto layerAfter = [&](const std::string& start, int page_turns, bool keep_glyphs) {
+        ScriptRunner runner;
+        runner.dir().write("game/default.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+        runner.dir().write("game/face2.ttf", readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+        runner.setTimeLimit(3000);
+        for (int turn = 1; turn <= page_turns; ++turn) runner.clickAt(uint32_t(turn) * 500);
+        if (!keep_glyphs)
+            runner.afterStart([](TavrelLabel&) {
+                for (int style : {0, 2}) Fonts.font(style)->setGlyphCacheBudget(0);
+            });
+        ScriptRun run = runner.run("*define\ngame\n*start\n" + start + "@\nend\n");
+        EXPECT_TRUE(run.timed_out) << run.err;
+        return layerPixels(run.engine->layers.text_info.imageView());
+    };
+    const std::string changes = "k_rendering none,integer\n" + page + "\\\n" + "k_rendering full,integer\n" +
+                                page + "\\\n" + "k_rendering light,float\n" + page + "\\\n" +
+                                "k_rendering full,integer\n" + page;
+    const std::vector<uint32_t> kept = layerAfter(changes, 3, true);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(kept == layerAfter(changes, 3, false));
+    EXPECT_FALSE(kept == layerAfter("k_rendering none,integer\n" + page, 0, true)) << "the switches change the glyphs";
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct PictureLayers {
     bool all_sprite2_hide_flag = false;
     AnimationInfo sentence_font_info;  // text window image; its pos is the window rectangle
     AnimationInfo text_info;           // screen-size text layer, transparent where no text is
+    // The part of text_info that may hold glyphs since it was last emptied
+    // whole: clearing a page clears only that much of the screen-size layer.
+    Rect text_ink;
     int nega_mode = 0;                 // 0 off, 1 invert before monochrome, 2 after
     bool monocro_flag = false;
     Rgb monocro_color{0xFF, 0xFF, 0xFF};
@@ -83,6 +86,7 @@ struct PictureLayers {
         text_info.trans_mode = AnimationInfo::TRANS_STRING;
         text_info.allocImage(screen_width, screen_height);
         text_info.fill(0, 0, 0, 0);
+        text_ink = Rect{};
         text_info.visible = true;
         text_info.update_showing();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -38,28 +39,15 @@ struct TextDisplay {
     bool snapshot_pending = false;
     std::set<uint16_t> indent_chars;
     std::set<uint16_t> break_chars{' '};
-    glyph_bitmap last_glyph;     // only the newest rendered glyph is kept
+    // The newest glyph drawn, held while it is composited (its face's cache
+    // keeps the recent ones for drawing again).
+    std::shared_ptr<const RenderedGlyph> last_glyph;
     // Named windows of k_defwindow; the definition section fills them, so
     // they survive the reset like the speed percentage.
     std::map<CBString, WindowDef> window_defs;
     // Where the text layer holds glyphs since it was last cleared (screen
     // pixels): text that ran past its window must go with the page too.
     Rect inked_area;
-    // What last_glyph was rendered from, within one character: one with a
-    // shadow draws the same bitmap twice, and renders it once.
-    struct GlyphKey {
-        const Font* font = nullptr;
-        uint16_t code = 0;
-        int size = 0;
-        float x_fraction = 0;
-        GlyphRendering rendering;
-
-        bool operator==(const GlyphKey& o) const
-        {
-            return font == o.font && code == o.code && size == o.size && x_fraction == o.x_fraction &&
-                   rendering == o.rendering;
-        }
-    } last_glyph_key;
 
     // The text display's part of the engine reset. The speed percentage is
     // fixed at construction, the save switch belongs to the save commands,
@@ -75,7 +63,6 @@ struct TextDisplay {
         fresh.saveon_flag = saveon_flag;
         fresh.last_glyph = std::move(last_glyph);
         fresh.window_defs = std::move(window_defs);
-        fresh.last_glyph_key = last_glyph_key;
         *this = std::move(fresh);
         // The default style of k_fontstyle is the type's own global: a
         // fresh game starts upright again before the window takes it.
