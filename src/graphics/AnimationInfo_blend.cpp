@@ -34,10 +34,6 @@ int clampOpacity(int alpha)
 
 // The row loops of the plain blend. Each is a separate tight loop so that the
 // per-pixel test is only on the source alpha.
-void copyRowOpaque(uint32_t* d, const uint32_t* s, int w)
-{
-    for (int i = 0; i < w; ++i) d[i] = s[i] | ALPHA_MASK;
-}
 
 void addRow(uint32_t* d, const uint32_t* s, int w, uint32_t alpha, bool copy_mode)
 {
