@@ -5,6 +5,7 @@
 
 #include "common/Coordinates.h"
 #include "engine/TavrelLabel.h"
+#include "graphics/DrawList.h"
 #include "graphics/ScriptDrawing.h"
 #include "media/MediaWindow.h"
 
@@ -113,8 +114,9 @@ void TavrelLabel::shadowTextDisplay(const SurfaceView& surface, const Rect& clip
 
 namespace {
 
-// One composition: the target, the area, the mode, and the sprite ranges
-// that follow from humanz and the window-erase view.
+// One composition being planned: the target, the area, the mode, the
+// sprite ranges that follow from humanz and the window-erase view, and the
+// list that every step adds what it draws to.
 struct LayerPass {
     TavrelLabel& engine;
     const SurfaceView& surface;
@@ -124,6 +126,7 @@ struct LayerPass {
     int front_end;      // first sprite drawn (10 in the window-erase view)
     bool erased;
     bool sprites_shown;
+    DrawList& list;
 };
 
 // Where the text window goes decides the place of three steps: with
@@ -136,20 +139,33 @@ struct LayerStep {
     void (*draw)(LayerPass& pass);
 };
 
+// A record as drawTaggedSurface draws it: at its placed position, with its
+// own opacity, turned when it is affine.
+void drawTagged(LayerPass& pass, AnimationInfo& anim)
+{
+    if (!anim.image_surface) return;
+    const Rect at = pass.engine.placedRect(anim, anim.pos);
+    pass.list.addPicture(anim, at.x, at.y, anim.trans, anim.use_affine);
+}
+
 void drawSprite(LayerPass& pass, AnimationInfo& sprite)
 {
-    if (drawable(sprite)) pass.engine.drawTaggedSurface(pass.surface, &sprite, pass.area);
+    if (drawable(sprite)) drawTagged(pass, sprite);
 }
 
 void drawBackground(LayerPass& pass)
 {
     AnimationInfo& bg = pass.engine.layers.bg_info;
     if (bg.image_surface) {
-        pass.engine.drawTaggedSurface(pass.surface, &bg, pass.area);
+        drawTagged(pass, bg);
         return;
     }
-    const Rect& a = pass.area;
-    for (int y = a.y; y < a.y + a.h; ++y) std::fill_n(pass.surface.row(y) + a.x, a.w, ALPHA_MASK);
+    const SurfaceView& surface = pass.surface;
+    pass.list.addAreaStep(
+        [&surface](const Rect& a) {
+            for (int y = a.y; y < a.y + a.h; ++y) std::fill_n(surface.row(y) + a.x, a.w, ALPHA_MASK);
+        },
+        DrawList::Reach::PIXELWISE);
 }
 
 void drawBackSprites(LayerPass& pass)
@@ -171,9 +187,15 @@ void drawStandingCharacters(LayerPass& pass)
 void drawScreenEffects(LayerPass& pass)
 {
     const PictureLayers& layers = pass.engine.layers;
-    if (layers.nega_mode == 1) makeNegaSurface(pass.surface, pass.area);
-    if (layers.monocro_flag) makeMonochromeSurface(pass.surface, pass.area, layers.monocro_color_lut);
-    if (layers.nega_mode == 2) makeNegaSurface(pass.surface, pass.area);
+    if (layers.nega_mode == 0 && !layers.monocro_flag) return;
+    const SurfaceView& surface = pass.surface;
+    pass.list.addAreaStep(
+        [&layers, &surface](const Rect& clip) {
+            if (layers.nega_mode == 1) makeNegaSurface(surface, clip);
+            if (layers.monocro_flag) makeMonochromeSurface(surface, clip, layers.monocro_color_lut);
+            if (layers.nega_mode == 2) makeNegaSurface(surface, clip);
+        },
+        DrawList::Reach::PIXELWISE);
 }
 
 void drawSecondSpriteSet(LayerPass& pass)
@@ -185,9 +207,14 @@ void drawSecondSpriteSet(LayerPass& pass)
 
 void drawTextWindow(LayerPass& pass)
 {
-    if (pass.mode & REFRESH_WINDOW) pass.engine.shadowTextDisplay(pass.surface, pass.area);
+    if (pass.mode & REFRESH_WINDOW) {
+        TavrelLabel& engine = pass.engine;
+        const SurfaceView& surface = pass.surface;
+        pass.list.addAreaStep([&engine, &surface](const Rect& clip) { engine.shadowTextDisplay(surface, clip); },
+                              DrawList::Reach::PIXELWISE);
+    }
     AnimationInfo& text = pass.engine.layers.text_info;
-    if ((pass.mode & REFRESH_TEXT) && text.image_surface) text.blendOnSurface(pass.surface, 0, 0, pass.area, 256);
+    if ((pass.mode & REFRESH_TEXT) && text.image_surface) pass.list.addPicture(text, 0, 0, 256, false);
 }
 
 void drawFrontSprites(LayerPass& pass)
@@ -219,19 +246,25 @@ void drawButtons(LayerPass& pass)
         ButtonElt& button = entry.second;
         if (button.show_flag <= 0 || button.show_flag > 2) continue;
         AnimationInfo* image = button.anim[button.show_flag - 1].get();
-        if (image) pass.engine.drawTaggedSurface(pass.surface, image, pass.area);
+        if (image) drawTagged(pass, *image);
     }
 }
 
+// Overlays are code we do not know: they get the whole area, once.
 void drawOverlays(LayerPass& pass)
 {
+    const SurfaceView& surface = pass.surface;
+    const int mode = pass.mode;
     for (const Compositor::OverlayLayer& overlay : pass.engine.compositor.overlay_layers)
-        if (overlay) overlay(pass.surface, pass.area, pass.mode);
+        if (overlay)
+            pass.list.addAreaStep([&overlay, &surface, mode](const Rect& clip) { overlay(surface, clip, mode); },
+                                  DrawList::Reach::WHOLE_AREA);
 }
 
-// The layers, bottom to top. Every composition walks this table; a part
-// that draws above the picture (menus, movies) adds an overlay layer to
-// the compositor rather than a step here.
+// The layers, bottom to top. Every composition walks this table to plan
+// what it draws and then draws the plan; a part that draws above the
+// picture (menus, movies) adds an overlay layer to the compositor rather
+// than a step here.
 const LayerStep LAYER_STEPS[] = {
     {"background", Placement::ALWAYS, drawBackground},
     {"sprites behind the standing characters", Placement::ALWAYS, drawBackSprites},
@@ -264,11 +297,13 @@ void TavrelLabel::refreshSurface(const SurfaceView& surface, const Rect* clip, i
     if (erased && z <= 9) z = 9;
     const int front_end = erased ? 10 : 0;
     const bool sprites_shown = !layers.all_sprite_hide_flag && int(layers.sprite_info.size()) == MAX_SPRITE_NUM;
-    LayerPass pass{*this, surface, area, mode, z, front_end, erased, sprites_shown};
+    DrawList list;
+    LayerPass pass{*this, surface, area, mode, z, front_end, erased, sprites_shown, list};
 
     const Placement skipped = settings.windowback ? Placement::WINDOW_FRONT : Placement::WINDOW_BACK;
     for (const LayerStep& step : LAYER_STEPS)
         if (step.placement != skipped) step.draw(pass);
+    list.draw(surface, area);
 }
 
 void TavrelLabel::flushDirect(const Rect& rect, int mode, bool update)

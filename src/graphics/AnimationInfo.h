@@ -117,6 +117,11 @@ public:
     // larger than the target never writes outside it.
     static int doClipping(Rect* dst, const Rect& clip, Rect* clipped);
     void blendOnSurface(const SurfaceView& dst, int dst_x, int dst_y, const Rect& clip, int alpha);
+    // Where blendOnSurface at (dst_x, dst_y) with opacity `alpha` leaves
+    // pixels that do not depend on what was under them (opaque pixels
+    // copied whole), in target coordinates; empty when there is no such
+    // place worth knowing. What is drawn below it there can be left out.
+    Rect coverRect(int dst_x, int dst_y, int alpha) const;
     void calcAffineMatrix();
     void blendOnSurface2(const SurfaceView& dst, int dst_x, int dst_y, const Rect& clip, int alpha);
     void blendText(const GlyphView& glyph, int dst_x, int dst_y, const Rgb& color,

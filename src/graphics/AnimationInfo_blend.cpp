@@ -35,10 +35,6 @@ int clampOpacity(int alpha)
 
 // The row loops of the plain blend. Each is a separate tight loop so that the
 // per-pixel test is only on the source alpha.
-void copyRowOpaque(uint32_t* d, const uint32_t* s, int w)
-{
-    for (int i = 0; i < w; ++i) d[i] = s[i] | ALPHA_MASK;
-}
 
 void addRow(uint32_t* d, const uint32_t* s, int w, uint32_t alpha, bool copy_mode)
 {
@@ -127,6 +123,28 @@ void AnimationInfo::blendOnSurface(const SurfaceView& dst, int dst_x, int dst_y,
                 blendRowNormal(d, s, w, uint32_t(alpha));
         }
     }
+}
+
+Rect AnimationInfo::coverRect(int dst_x, int dst_y, int alpha) const
+{
+    // Only the normal blend at full opacity stores pixels whole: a copy-mode
+    // picture every pixel, any other its opaque ones.
+    if (!image_surface || clampOpacity(alpha) != 256 || blending_mode == BLEND_ADD || blending_mode == BLEND_SUB)
+        return Rect{};
+    const ImageBuffer& image = *image_surface;
+    const int64_t cell_x = int64_t(pos.w) * current_cell;
+    if (pos.w <= 0 || pos.h <= 0 || cell_x < 0 || cell_x >= image.width()) return Rect{};
+    // The part of the cell that blendOnSurface reads, as it cuts it.
+    const Rect cell{int(cell_x), 0, int(std::min<int64_t>(pos.w, image.width() - cell_x)),
+                    std::min(pos.h, image.height())};
+    const Rect opaque = trans_mode == TRANS_COPY ? cell : image.opaqueRect(cell);
+    const int64_t x = int64_t(dst_x) + opaque.x - cell.x, y = int64_t(dst_y) + opaque.y;
+    // Far off the target (a script may place a sprite anywhere) it covers
+    // nothing that is drawn.
+    if (opaque.w <= 0 || opaque.h <= 0 || x < INT32_MIN || y < INT32_MIN || x + opaque.w > INT32_MAX ||
+        y + opaque.h > INT32_MAX)
+        return Rect{};
+    return Rect{int(x), int(y), opaque.w, opaque.h};
 }
 
 void AnimationInfo::calcAffineMatrix()

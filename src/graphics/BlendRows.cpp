@@ -14,6 +14,11 @@ void blendRowScalar(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
     for (int i = 0; i < w; ++i) d[i] = blendNormalPixel(d[i], s[i], alpha);
 }
 
+void copyRowOpaqueScalar(uint32_t* d, const uint32_t* s, int w)
+{
+    for (int i = 0; i < w; ++i) d[i] = s[i] | ALPHA_MASK;
+}
+
 #ifdef TAVREL_BLEND_SSE2
 
 // Two pixels widened to 16 bits per channel: (d * (255 - k) + s * k) >> 8 per
@@ -85,6 +90,18 @@ void blendRowSse2(uint32_t* d, const uint32_t* s, int w, uint32_t alpha)
     blendRowScalar(d + i, s + i, w - i, alpha);
 }
 
+// Backgrounds are copied whole at every full refresh: four pixels per step.
+void copyRowOpaqueSse2(uint32_t* d, const uint32_t* s, int w)
+{
+    const __m128i alpha_mask = _mm_set1_epi32(int(ALPHA_MASK));
+    int i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(src, alpha_mask));
+    }
+    copyRowOpaqueScalar(d + i, s + i, w - i);
+}
+
 #endif
 
 }  // namespace
@@ -98,5 +115,14 @@ void blendRowNormal(uint32_t* d, const uint32_t* s, int width_px, uint32_t alpha
         blendRowSse2<false>(d, s, width_px, alpha);
 #else
     blendRowScalar(d, s, width_px, alpha);
+#endif
+}
+
+void copyRowOpaque(uint32_t* d, const uint32_t* s, int width_px)
+{
+#ifdef TAVREL_BLEND_SSE2
+    copyRowOpaqueSse2(d, s, width_px);
+#else
+    copyRowOpaqueScalar(d, s, width_px);
 #endif
 }

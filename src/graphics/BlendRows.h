@@ -8,3 +8,7 @@
 // leaves the target, anything else is mixed with weight (sa * alpha) >> 8 and
 // gets alpha byte 0. alpha must be 1..256.
 void blendRowNormal(uint32_t* d, const uint32_t* s, int width_px, uint32_t alpha);
+
+// The normal blend of a copy-mode picture at full opacity: every source
+// pixel is stored with its alpha byte set to 255.
+void copyRowOpaque(uint32_t* d, const uint32_t* s, int width_px);

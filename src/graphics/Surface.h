@@ -85,11 +85,34 @@ public:
 
     int width() const { return width_px_; }
     int height() const { return height_px_; }
-    uint32_t* pixels() { return pixels_.data(); }
+    // Every way to the pixels that can write them marks what was worked
+    // out from them (opaqueRect) as stale; so a pointer or view taken
+    // before an opaqueRect call is not written through after it.
+    uint32_t* pixels()
+    {
+        ++version_;
+        return pixels_.data();
+    }
     const uint32_t* pixels() const { return pixels_.data(); }
-    SurfaceView view() { return SurfaceView{pixels_.data(), width_px_, height_px_, width_px_}; }
-    uint32_t& at(int x, int y) { return pixels_[std::size_t(y) * width_px_ + x]; }
+    SurfaceView view()
+    {
+        ++version_;
+        return SurfaceView{pixels_.data(), width_px_, height_px_, width_px_};
+    }
+    uint32_t& at(int x, int y)
+    {
+        ++version_;
+        return pixels_[std::size_t(y) * width_px_ + x];
+    }
     uint32_t at(int x, int y) const { return pixels_[std::size_t(y) * width_px_ + x]; }
+
+    // A rectangle inside `region` (cut to the image) whose pixels all have
+    // alpha 255, grown from the region's centre one line at a time while
+    // the next line is wholly opaque; empty when the centre pixel is not.
+    // Not the largest such rectangle, but finding it reads only its own
+    // pixels and the four lines that stop it. The last answer is kept
+    // until the region or the pixels change. Main thread only.
+    Rect opaqueRect(const Rect& region) const;
 
     // The pixel bytes of every ImageBuffer alive in the process: what the
     // limit of picture memory is measured against. Any thread.
@@ -102,9 +125,19 @@ public:
 private:
     ImageBuffer(int width_px, int height_px);
 
+    Rect findOpaqueRect(const Rect& region) const;
+
     int width_px_;
     int height_px_;
     std::vector<uint32_t> pixels_;
+    uint64_t version_ = 0;  // counts the ways to writable pixels handed out
+    struct OpaqueAnswer {
+        uint64_t version = 0;
+        Rect region;
+        Rect opaque;
+        bool known = false;
+    };
+    mutable OpaqueAnswer opaque_answer_;
 };
 
 bool isAllowedImageSize(int width_px, int height_px);

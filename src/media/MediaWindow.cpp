@@ -158,6 +158,17 @@ bool MediaWindow::createSoftwareRenderer(bool fullscreen)
     return software_;
 }
 
+std::uint32_t MediaWindow::textureFormat() const
+{
+    // The software renderer copies the texture into the window's own
+    // surface, row by row when both have one format and through a
+    // per-pixel conversion otherwise. Our pixels are ARGB and the alpha
+    // byte is never shown (the texture is drawn without blending), so a
+    // window of 32-bit XRGB takes them as they are.
+    const std::uint32_t window_format = software_ ? SDL_GetWindowPixelFormat(window_) : std::uint32_t(SDL_PIXELFORMAT_UNKNOWN);
+    return window_format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+}
+
 bool MediaWindow::open(int width, int height, bool fullscreen)
 {
     width_ = width;
@@ -169,9 +180,7 @@ bool MediaWindow::open(int width, int height, bool fullscreen)
     // The scaling is done here rather than by the renderer's logical size,
     // whose event filter would rescale only some pointer events (not those
     // posted by the program itself); toLogical() maps them all alike.
-    if (renderer_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
+    if (renderer_) texture_ = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) {
         error_ = SDL_GetError();
         destroyRendererAndWindow();
@@ -296,6 +305,19 @@ SDL_Rect fitKeepingAspect(int logical_w, int logical_h, int outer_w, int outer_h
     return r;
 }
 
+// The parts of an outer_w x outer_h target that `inner` (inside it) leaves
+// uncovered: at most four rectangles, written to `bars`; their count.
+int barsAround(const SDL_Rect& inner, int outer_w, int outer_h, SDL_Rect bars[4])
+{
+    int count = 0;
+    const int right = inner.x + inner.w, bottom = inner.y + inner.h;
+    if (inner.x > 0) bars[count++] = SDL_Rect{0, 0, inner.x, outer_h};
+    if (right < outer_w) bars[count++] = SDL_Rect{right, 0, outer_w - right, outer_h};
+    if (inner.y > 0) bars[count++] = SDL_Rect{inner.x, 0, inner.w, inner.y};
+    if (bottom < outer_h) bars[count++] = SDL_Rect{inner.x, bottom, inner.w, outer_h - bottom};
+    return count;
+}
+
 }  // namespace
 
 void MediaWindow::upload(const SurfaceView& screen, const Rect* rects, int count)
@@ -317,7 +339,15 @@ void MediaWindow::drawFrame() const
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     const SDL_Rect dst = fitKeepingAspect(width_, height_, out_w, out_h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (software_) {
+        // Clearing would write every pixel of the window once more only
+        // for the picture to cover it: only the bars are painted.
+        SDL_Rect bars[4];
+        const int count = barsAround(dst, out_w, out_h, bars);
+        if (count > 0) SDL_RenderFillRects(renderer_, bars, count);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
 }
 

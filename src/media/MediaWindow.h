@@ -139,7 +139,10 @@ private:
     bool createSoftwareRenderer(bool fullscreen);
     void destroyRendererAndWindow();
     void setUpPacing();
-    // Clears the renderer's target and draws the logical screen into it.
+    // The texture's pixel format: the one our ARGB pixels reach the window
+    // in with the least work.
+    std::uint32_t textureFormat() const;
+    // Fills the renderer's target: the logical screen and black bars.
     void drawFrame() const;
     // Where the window is: as the display server has it when it can be
     // asked (SDL's own record lags behind it without a window manager).

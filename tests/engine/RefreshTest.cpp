@@ -103,6 +103,27 @@ TEST_F(Scene, LayersComposeBottomToTop)
                  {{5, 5, GREY, "hidden rear sprite"}, {25, 5, GREEN, "hidden front sprite"}, {3, 43, GREY, "button off"}});
 }
 
+// What an opaque picture covers is left out of the composition; once its
+// pixels change (a hole is made in it), the next composition draws what is
+// below the hole again.
+TEST_F(Scene, AHoleMadeInACoveringPictureShowsWhatIsBelow)
+{
+    background(GREY);
+    e().settings.humanz = 499;
+    place(e().layers.sprite_info[600], {0, 0, 30, 30}, {BLUE});  // behind the character
+    place(e().layers.tachi_info[1], {5, 5, 20, 20}, {GREEN});
+    place(e().layers.sprite_info[0], {10, 10, 10, 10}, {RED});
+    composeAll();
+    expectProbes([this](int x, int y) { return at(x, y); },
+                 {{2, 2, BLUE, "rear sprite"}, {7, 7, GREEN, "character"}, {12, 12, RED, "front sprite"}});
+
+    e().layers.sprite_info[0].image_surface->at(2, 2) = 0;  // transparent
+    e().layers.tachi_info[1].image_surface->at(7, 7) = 0;
+    composeAll();
+    expectProbes([this](int x, int y) { return at(x, y); },
+                 {{12, 12, BLUE, "through both holes"}, {13, 13, RED, "front sprite"}, {7, 7, GREEN, "character"}});
+}
+
 // Parts that draw above the picture join the composition as overlay
 // layers: drawn after the buttons, in the order added, within the clip.
 TEST_F(Scene, OverlayLayersDrawAboveButtonsWithinTheClip)
