@@ -6,17 +6,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <cstring>
-
 namespace media {
 
 static_assert(AudioDevice::FORMAT_S16LSB == AUDIO_S16LSB, "sample format follows SDL's");
 static_assert(AudioDevice::MIXING_CHANNELS == SoundMixer::CHANNELS, "the mixer uses every channel");
-
-int AudioDevice::bufferSamplesFor(const char* driver)
-{
-    return driver && std::strcmp(driver, "dummy") == 0 ? SILENT_BUFFER_SAMPLES : BUFFER_SAMPLES;
-}
 
 bool AudioDevice::open(int frequency, int format, int channels)
 {
@@ -30,8 +23,7 @@ bool AudioDevice::open(int frequency, int format, int channels)
         error_ = SDL_GetError();
         return false;
     }
-    const int samples = bufferSamplesFor(SDL_GetCurrentAudioDriver());
-    if (Mix_OpenAudio(frequency, static_cast<Uint16>(format), channels, samples) < 0) {
+    if (Mix_OpenAudio(frequency, static_cast<Uint16>(format), channels, BUFFER_SAMPLES) < 0) {
         error_ = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -14,13 +14,6 @@ public:
     // (Not MIX_CHANNELS: SDL_mixer.h defines that name as a macro of 8.)
     static constexpr int MIXING_CHANNELS = 55;
     static constexpr int BUFFER_SAMPLES = 4096;
-    // A device that plays nowhere (the dummy driver of headless runs) gets
-    // a short buffer: its thread sleeps a buffer's length between mixes and
-    // closing waits that sleep out, which would hold up the end of every
-    // run by a tenth of a second.
-    static constexpr int SILENT_BUFFER_SAMPLES = 256;
-    // The buffer asked of the named audio driver.
-    static int bufferSamplesFor(const char* driver);
 
     AudioDevice() = default;
     ~AudioDevice() { close(); }

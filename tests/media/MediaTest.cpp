@@ -171,26 +171,6 @@ TEST_F(Media, AudioDeviceGrantsTheRequestedFormatOnTheDummyDriver)
     EXPECT_FALSE(device.isOpen());
 }
 
-// Real cards keep the long buffer that plays without gaps; only the silent
-// dummy device, whose close waits out a buffer's length, gets a short one.
-TEST(AudioDeviceBuffer, OnlyTheSilentDriverGetsAShortBuffer)
-{
-    const struct {
-        const char* driver;
-        int samples;
-    } cases[] = {{"dummy", media::AudioDevice::SILENT_BUFFER_SAMPLES},
-                 {"pulseaudio", media::AudioDevice::BUFFER_SAMPLES},
-                 {"pipewire", media::AudioDevice::BUFFER_SAMPLES},
-                 {"alsa", media::AudioDevice::BUFFER_SAMPLES},
-                 {"disk", media::AudioDevice::BUFFER_SAMPLES},
-                 {nullptr, media::AudioDevice::BUFFER_SAMPLES}};
-    for (const auto& c : cases)
-        EXPECT_EQ(media::AudioDevice::bufferSamplesFor(c.driver), c.samples) << (c.driver ? c.driver : "(none)");
-    EXPECT_EQ(media::AudioDevice::BUFFER_SAMPLES, 4096);
-    // Under 10 ms at the engine's 44100 Hz.
-    EXPECT_LE(media::AudioDevice::SILENT_BUFFER_SAMPLES * 1000 / 44100, 10);
-}
-
 TEST_F(Media, FullScreenAndBackGivesTheWindowItsSizeAndTheWholePicture)
 {
     media::MediaWindow window;
