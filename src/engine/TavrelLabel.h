@@ -2,7 +2,6 @@
 
 #include "engine/components/AutoplayChoices.h"
 #include "engine/components/ButtonMap.h"
-#include "engine/components/CommandCache.h"
 #include "engine/components/Compositor.h"
 #include "engine/components/InputCapture.h"
 #include "engine/components/InputState.h"
@@ -106,15 +105,14 @@ public:
     // a script error, not an abort.
     int runStatement();
     // The rows command words resolved to, by statement (the execute file).
-    using CachedCommand = CommandCache<CommandEntry<CommandHandler>, CommandEntry<EngineCommandHandler>>::Command;
     // The table row of the command word just read, from the cache or
     // looked up and cached; null for anything the full dispatch must see
     // (text, separators, user subroutines' own words, voice words, unknown
     // words, the parse trace of -d -d).
-    const CachedCommand* cachedCommand();
+    const CommandCache::Command* cachedCommand();
     // Runs a cached row as the two tables' dispatch would: a user
-    // subroutine of that name first, then the refusal after `game`.
-    int runCommand(const CachedCommand& command);
+    // subroutine of that name first, then the row.
+    int runCachedCommand(const CommandCache::Command& command);
     // Orderly shutdown: writes what persists between runs.
     void quit();
     // The engine's own defaults (part of definereset).
@@ -871,8 +869,6 @@ public:
     AutoplayChoices autoplay_choices;
     ScreenCapture screen_capture;
     SystemCall system_call;
-    // Not game state: a lookup aid, right whatever the game does.
-    CommandCache<CommandEntry<CommandHandler>, CommandEntry<EngineCommandHandler>> command_cache;
 
 
 private:

@@ -54,6 +54,12 @@ private:
 
 bool isCommandWordStart(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 
+// An engine row in the form the dispatch runs.
+CommandEntry<ScriptParser::CommandHandler> baseRow(const CommandEntry<TavrelLabel::EngineCommandHandler>& row)
+{
+    return {static_cast<ScriptParser::CommandHandler>(row.handler), row.place, row.refusal};
+}
+
 CBString traceToken(const CBString& token)
 {
     CBString cut = token.substr(0, 32);
@@ -161,7 +167,7 @@ void TavrelLabel::executeLabel()
 int TavrelLabel::runStatement()
 {
     try {
-        if (const CachedCommand* command = cachedCommand()) return runCommand(*command);
+        if (const CommandCache::Command* command = cachedCommand()) return runCachedCommand(*command);
         int result = ScriptParser::parseLine();
         return result == RESULT_NO_MATCH ? parseLine() : result;
     } catch (const std::bad_alloc&) {
@@ -172,7 +178,7 @@ int TavrelLabel::runStatement()
     }
 }
 
-const TavrelLabel::CachedCommand* TavrelLabel::cachedCommand()
+const CommandCache::Command* TavrelLabel::cachedCommand()
 {
     // The full dispatch prints the statement it parses at this level.
     if (debug_level > 1 || script_h.isText()) return nullptr;
@@ -181,22 +187,22 @@ const TavrelLabel::CachedCommand* TavrelLabel::cachedCommand()
     std::string_view word(token);
     if (word[0] == '_') word.remove_prefix(1);
     const char* address = script_h.getCurrent();
-    if (const CachedCommand* hit = command_cache.find(address, word)) return hit;
+    if (const CommandCache::Command* hit = interp.commands.find(address, word)) return hit;
 
     // The order of the full dispatch: the base table, voice words, then the
     // engine table.
     const CBString key(word);
     const func_lut_t& base = ScriptParser::commandTable();
     auto base_row = base.find(key);
-    if (base_row != base.end()) return &command_cache.store(address, {&base_row->first, &base_row->second, nullptr});
+    if (base_row != base.end()) return &interp.commands.store(address, {&base_row->first, base_row->second});
     if (!::sound::voiceFileName(key).empty()) return nullptr;
     const sfunc_lut_t& engine = commandTable();
     auto engine_row = engine.find(key);
     if (engine_row == engine.end()) return nullptr;
-    return &command_cache.store(address, {&engine_row->first, nullptr, &engine_row->second});
+    return &interp.commands.store(address, {&engine_row->first, baseRow(engine_row->second)});
 }
 
-int TavrelLabel::runCommand(const CachedCommand& command)
+int TavrelLabel::runCachedCommand(const CommandCache::Command& command)
 {
     const CBString& word = *command.word;
     const bool builtin_forced = script_h.string_buffer[0] == '_';
@@ -204,16 +210,7 @@ int TavrelLabel::runCommand(const CachedCommand& command)
         gosubReal(word, script_h.getNext());
         return RESULT_CONTINUE;
     }
-    if (builtin_forced && debug_level >= 1) {
-        std::printf("** executing builtin command '%s' **\n", word.c_str());
-        std::fflush(stdout);
-    }
-    if (command.base) {
-        refuseOutsideDefine(word, command.base->place, command.base->refusal);
-        return (this->*(command.base->handler))(word);
-    }
-    refuseOutsideDefine(word, command.engine->place, command.engine->refusal);
-    return (this->*(command.engine->handler))(word);
+    return runCommand(word, command.row);
 }
 
 int TavrelLabel::parseLine()
@@ -237,12 +234,7 @@ int TavrelLabel::parseLine()
         script_h.skipToken();
         return RESULT_CONTINUE;
     }
-    if (word.size() != script_h.string_buffer.size() && debug_level >= 1) {
-        std::printf("** executing builtin command '%s' **\n", word.c_str());
-        std::fflush(stdout);
-    }
-    refuseOutsideDefine(word, entry->second.place, entry->second.refusal);
-    return (this->*(entry->second.handler))(word);
+    return runCommand(word, baseRow(entry->second));
 }
 
 void TavrelLabel::resetLocalVariables()

@@ -124,12 +124,17 @@ int ScriptParser::parseLine()
     const func_lut_t& table = commandTable();
     auto entry = table.find(word);
     if (entry == table.end()) return RESULT_NO_MATCH;
-    if (builtin_forced && debug_level >= 1) {
+    return runCommand(word, entry->second);
+}
+
+int ScriptParser::runCommand(const CBString& word, const CommandEntry<CommandHandler>& row)
+{
+    if (script_h.string_buffer[0] == '_' && debug_level >= 1) {
         std::printf("** executing builtin command '%s' **\n", word.c_str());
         std::fflush(stdout);
     }
-    refuseOutsideDefine(word, entry->second.place, entry->second.refusal);
-    return (this->*(entry->second.handler))(word);
+    refuseOutsideDefine(word, row.place, row.refusal);
+    return (this->*(row.handler))(word);
 }
 
 void ScriptParser::setCurrentLabel(const CBString& label) { enterLabel(script_h.lookupLabel(label)); }

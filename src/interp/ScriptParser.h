@@ -3,6 +3,7 @@
 #include "archive/DirPaths.h"
 #include "common/StringUtil.h"
 #include "graphics/AnimationInfo.h"
+#include "interp/CommandEntry.h"
 #include "interp/components/DefineSettings.h"
 #include "interp/components/EffectDefinitions.h"
 #include "interp/components/InterpreterState.h"
@@ -24,23 +25,6 @@ enum CommandResult {
     RESULT_WAIT = 4,       // return to the event loop now
     RESULT_NO_READ = 8,    // the command has positioned the reader itself
     RESULT_REREAD = 16,    // run the same command again after the wait
-};
-
-// Where a command word may run. Definition-only words are refused by the
-// dispatcher after `game`, before their handler runs.
-enum CommandPlace {
-    ANYWHERE = 0,
-    DEFINE_ONLY = 1,         // "<word>: not in the define section" unless the row names another message
-    DEFINE_ONLY_DETAIL = 2,  // the word as the message, "not in the define section" as its detail
-};
-
-// One row of a command table: the handler, where the word may run and, for
-// a few words, the exact refusal message they have always printed.
-template <class Handler>
-struct CommandEntry {
-    Handler handler = nullptr;
-    CommandPlace place = ANYWHERE;
-    const char* refusal = nullptr;  // the whole message when it differs from the word's own
 };
 
 // What a definition-only word prints when it runs after `game` (the
@@ -293,6 +277,12 @@ protected:
     // Stops the program when a definition-only word runs after `game`, with
     // the message its table row gives.
     void refuseOutsideDefine(const CBString& word, CommandPlace place, const char* refusal) const;
+    // Runs the table row a command word resolved to, as every dispatch
+    // does: the note of a forced builtin ("_word") under -d, the refusal of
+    // a definition-only word after `game`, then the handler. The engine's
+    // rows come in this form too (its handlers are members of the derived
+    // class and only ever run on it).
+    int runCommand(const CBString& word, const CommandEntry<CommandHandler>& row);
 
 private:
     void printError(const CBString& message, const CBString& detail) const;

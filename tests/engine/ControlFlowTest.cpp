@@ -186,6 +186,24 @@ TEST(Execution, DebugTraceAndInfiniteLoopDetector)
     EXPECT_NE(result.err.find("Likely infinite loop detected."), std::string::npos);
 }
 
+// Under -d a forced built-in ("_word") is noted each time it runs, whichever
+// table holds the word and whether the statement was dispatched before.
+TEST(Execution, ForcedBuiltinsAreNotedOnEveryRun)
+{
+    ScriptRunner runner{ScriptRunner::WINDOWLESS};
+    ScriptRun result = runner.run("*define\ngame\n*start\n*again\n_inc %0\n_resettimer\nif %0 < 2 goto *again\n"
+                                  "end\n",
+                                  false, 1);
+    EXPECT_EQ(result.status, 0) << result.err;
+    auto count = [&](const std::string& note) {
+        size_t n = 0;
+        for (size_t at = result.out.find(note); at != std::string::npos; at = result.out.find(note, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("** executing builtin command 'inc' **\n"), 2u) << result.out;
+    EXPECT_EQ(count("** executing builtin command 'resettimer' **\n"), 2u) << result.out;
+}
+
 // A statement that runs again is dispatched as it was the first time only
 // while nothing that decides its dispatch has changed: a subroutine
 // defined since takes its word over, a definition word is refused once

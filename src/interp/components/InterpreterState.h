@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StringUtil.h"
+#include "interp/components/CommandCache.h"
 #include "script/Expression.h"
 #include "script/ScriptHandler.h"
 
@@ -21,7 +22,8 @@ struct NestInfo {
 };
 
 // Where the interpreter is and what it has been told to call: the mode,
-// the position, the call stack, the user and text subroutines.
+// the position, the call stack, the user and text subroutines, and the
+// command rows its statements resolved to.
 struct InterpreterState {
     enum { NORMAL_MODE = 0, DEFINE_MODE = 1 };
     int current_mode = DEFINE_MODE;
@@ -44,6 +46,7 @@ struct InterpreterState {
     // The results of the last exec_dll, read by getret.
     CBString dll_str;
     int dll_ret = 0;
+    CommandCache commands;
 
     // definereset: back to the definition section with nothing defined.
     // The position is kept (definereset positions at "define" right after)
@@ -63,5 +66,6 @@ struct InterpreterState {
         dll_ret = 0;
         nest_infos.clear();
         current_mode = DEFINE_MODE;
+        commands.reset();
     }
 };
