@@ -7,6 +7,7 @@
 // audio driver that does not exist): what the sound card adds to the end.
 
 #include "BenchGameFolder.h"
+#include "SoundFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,42 +19,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A one-second WAV of silence: still playing when the script ends.
-std::string silentWav()
-{
-    const uint32_t rate = 22050, samples = rate;
-    std::string wav = "RIFF";
-    auto le32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav += char(v >> (8 * i));
-    };
-    auto le16 = [&](uint16_t v) {
-        wav += char(v);
-        wav += char(v >> 8);
-    };
-    le32(36 + samples * 2);
-    wav += "WAVEfmt ";
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(rate);
-    le32(rate * 2);
-    le16(2);
-    le16(16);
-    wav += "data";
-    le32(samples * 2);
-    wav.append(samples * 2, '\0');
-    return wav;
-}
-
 struct SoundGame {
     BenchGameFolder folder{"*define\ngame\n*start\nwave \"tone.wav\"\nmov %0,1\nend\n"};
-    SoundGame() { std::ofstream(folder.path() + "/tone.wav", std::ios::binary) << silentWav(); }
+    // One second of tone: still playing when the script ends.
+    SoundGame() { std::ofstream(folder.path() + "/tone.wav", std::ios::binary) << sound_files::wav(1000); }
 };
 
 const BenchGameFolder& game()

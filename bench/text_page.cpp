@@ -78,37 +78,21 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
     Fonts.clearFaces();
 }
 
-void BM_EnglishPageWarm(benchmark::State& state)
+void BM_EnglishPage(benchmark::State& state, Caches caches)
 {
-    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::WARM);
+    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", caches);
 }
-void BM_EnglishPageCold(benchmark::State& state)
+void BM_JapanesePage(benchmark::State& state, Caches caches)
 {
-    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::COLD);
-}
-void BM_EnglishPageUncached(benchmark::State& state)
-{
-    drawPage(state, englishPage(), LATIN_FOLDER, "DejaVuSans.ttf", Caches::UNCACHED);
-}
-void BM_JapanesePageWarm(benchmark::State& state)
-{
-    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::WARM);
-}
-void BM_JapanesePageCold(benchmark::State& state)
-{
-    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::COLD);
-}
-void BM_JapanesePageUncached(benchmark::State& state)
-{
-    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", Caches::UNCACHED);
+    drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", caches);
 }
 
 }  // namespace
 
-BENCHMARK(BM_EnglishPageWarm);
-BENCHMARK(BM_EnglishPageCold);
-BENCHMARK(BM_EnglishPageUncached);
-BENCHMARK(BM_JapanesePageWarm);
-BENCHMARK(BM_JapanesePageCold);
-BENCHMARK(BM_JapanesePageUncached);
+BENCHMARK_CAPTURE(BM_EnglishPage, Warm, Caches::WARM);
+BENCHMARK_CAPTURE(BM_EnglishPage, Cold, Caches::COLD);
+BENCHMARK_CAPTURE(BM_EnglishPage, Uncached, Caches::UNCACHED);
+BENCHMARK_CAPTURE(BM_JapanesePage, Warm, Caches::WARM);
+BENCHMARK_CAPTURE(BM_JapanesePage, Cold, Caches::COLD);
+BENCHMARK_CAPTURE(BM_JapanesePage, Uncached, Caches::UNCACHED);
 BENCHMARK_MAIN();

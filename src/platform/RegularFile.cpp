@@ -6,31 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Opens without waiting: O_NONBLOCK makes open() of a FIFO return at once,
 // and the kind is checked again on the descriptor, in case the name was
@@ -76,40 +56,39 @@ RegularFileReader::RegularFileReader(const std::string& host_path, uint64_t max_
         return;
     }
     status_ = RegularFileRead::OK;
-    fd_ = fd.release();
+    fd_ = std::move(fd);
 }
 
-RegularFileReader::~RegularFileReader()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
+Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
 
-RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
-    : status_(other.status_), size_(other.size_), done_(other.done_), fd_(other.fd_)
-{
-    other.fd_ = -1;
-}
-
-RegularFileReader& RegularFileReader::operator=(RegularFileReader&& other) noexcept
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
-        status_ = other.status_;
-        size_ = other.size_;
-        done_ = other.done_;
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        fd_ = other.release();
     }
     return *this;
 }
 
+Descriptor::~Descriptor()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 size_t RegularFileReader::read(unsigned char* dst, size_t count)
 {
-    if (status_ != RegularFileRead::OK || fd_ < 0) return 0;
+    if (status_ != RegularFileRead::OK || fd_.get() < 0) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, size_ - done_));
     size_t got = 0;
     while (got < count) {
-        ssize_t n = ::read(fd_, dst + got, count - got);
+        ssize_t n = ::read(fd_.get(), dst + got, count - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             status_ = RegularFileRead::UNREADABLE;

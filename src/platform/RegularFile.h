@@ -30,6 +30,23 @@ struct RegularFileRead {
 // lookup) when it holds at most `max_bytes` bytes.
 RegularFileRead readRegularFile(const std::string& host_path, uint64_t max_bytes);
 
+// A file descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release();
+
+private:
+    int fd_;
+};
+
 // The same file read piece by piece, for a caller that turns the bytes
 // into something else as they arrive instead of holding them twice. The
 // checks are those of readRegularFile, made when it is constructed;
@@ -40,11 +57,6 @@ RegularFileRead readRegularFile(const std::string& host_path, uint64_t max_bytes
 class RegularFileReader {
 public:
     RegularFileReader(const std::string& host_path, uint64_t max_bytes);
-    ~RegularFileReader();
-    RegularFileReader(RegularFileReader&& other) noexcept;
-    RegularFileReader& operator=(RegularFileReader&& other) noexcept;
-    RegularFileReader(const RegularFileReader&) = delete;
-    RegularFileReader& operator=(const RegularFileReader&) = delete;
 
     RegularFileRead::Status status() const { return status_; }
     uint64_t size() const { return size_; }
@@ -56,7 +68,7 @@ private:
     RegularFileRead::Status status_ = RegularFileRead::MISSING;
     uint64_t size_ = 0;
     uint64_t done_ = 0;
-    int fd_ = -1;
+    Descriptor fd_;
 };
 
 // Opens the regular file at `host_path` for reading, or returns null (also

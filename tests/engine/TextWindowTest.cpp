@@ -218,23 +218,8 @@ TEST(TextWindow, WindowWordsClearTheLogAsEachIsMeant)
         {"k_usewindow3 \"wide\"", "", "first"},
         {"pusewindow \"tall\"", "", "first"},
         {"pusewindow3 \"tall\"", "", "first"},
-    };
-    for (const LogCase& c : cases) {
-        TextRunner runner;
-        runner.clickAt(300);
-        ScriptRun run = runner.run(game(std::string("^!s0first\\\n^!s0second/\n") + c.words +
-                                            "\ngettext $1\ngetlog $2, 1\nsay $1, $2\nend\n",
-                                        define));
-        ASSERT_EQ(run.status, 0) << c.words << "\n" << run.err;
-        EXPECT_EQ(run.out, "\"" + std::string(c.current) + "\", \"" + c.previous + "\"\n") << c.words;
-    }
-}
-
-// `textclear` turns the page wherever it stands; `texec` belongs to a text
-// subroutine and does nothing outside one.
-TEST(TextWindow, TextclearTurnsThePageAndTexecOutsideATextSubroutineDoesNothing)
-{
-    const LogCase cases[] = {
+        // `textclear` turns the page wherever it stands; `texec` belongs to
+        // a text subroutine and does nothing outside one.
         {"textclear", "", "second"},
         {"texec", "second", "first"},
     };
@@ -242,7 +227,8 @@ TEST(TextWindow, TextclearTurnsThePageAndTexecOutsideATextSubroutineDoesNothing)
         TextRunner runner;
         runner.clickAt(300);
         ScriptRun run = runner.run(game(std::string("^!s0first\\\n^!s0second/\n") + c.words +
-                                        "\ngettext $1\ngetlog $2, 1\nsay $1, $2\nend\n"));
+                                            "\ngettext $1\ngetlog $2, 1\nsay $1, $2\nend\n",
+                                        define));
         ASSERT_EQ(run.status, 0) << c.words << "\n" << run.err;
         EXPECT_EQ(run.out, "\"" + std::string(c.current) + "\", \"" + c.previous + "\"\n") << c.words;
     }
