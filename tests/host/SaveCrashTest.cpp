@@ -14,12 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -75,40 +77,66 @@ void waitForSlots(const TempDir& dir)
     }
 }
 
+// Checks every slot file of one game folder; counts the ones checked.
+void expectWholeSlots(const TempDir& dir, int kill, int& slots_checked)
+{
+    for (const char* slot : {"save/save1.dat", "save/save2.dat"}) {
+        if (!std::filesystem::exists(dir.file(slot))) continue;
+        const std::string bytes = dir.read(slot);
+        ParsedSave parsed;
+        const SaveResult result = parseSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                shapesOf(GAME), ScreenRatio{}, parsed);
+        EXPECT_TRUE(result.ok()) << slot << " after kill " << kill << ": " << result.message;
+        ++slots_checked;
+    }
+}
+
 TEST(SaveCrash, EverySlotLoadsAfterKillsAtRandomMoments)
 {
-    TempDir dir;
-    dir.write("game/0.utf", GAME);
-    dir.makeDir("save");
+    // Several games, each in a folder of its own, are killed side by side,
+    // so the many kills take the time of a few rounds.
+    constexpr int GAMES = 4;
+    constexpr int ROUNDS = 10;
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    for (int game = 0; game < GAMES; ++game) {
+        dirs.push_back(std::make_unique<TempDir>());
+        dirs.back()->write("game/0.utf", GAME);
+        dirs.back()->makeDir("save");
+    }
     std::mt19937 random(20);  // fixed: every run of the test tries the same moments
     // Start-up (fonts, the media layer) takes a good part of a second.
     std::uniform_int_distribution<int> delay_ms(300, 1500);
-    const int kills = 40;
+    int kills = 0;
     int slots_checked = 0;
-    for (int kill = 0; kill < kills; ++kill) {
-        const pid_t child = startGame(dir, true);
-        ASSERT_GT(child, 0);
-        // The first game must reach its saves whatever its start costs (a
-        // sanitizer build starts several times slower): until both slots
+    for (int round = 0; round < ROUNDS; ++round) {
+        // Each game's kill time, earliest first.
+        std::vector<std::pair<int, int>> kill_at;  // (ms after the start, game)
+        std::vector<pid_t> children(GAMES, -1);
+        for (int game = 0; game < GAMES; ++game) {
+            children[size_t(game)] = startGame(*dirs[size_t(game)], true);
+            ASSERT_GT(children[size_t(game)], 0);
+            kill_at.emplace_back(delay_ms(random), game);
+        }
+        // The first games must reach their saves whatever their start costs
+        // (a sanitizer build starts several times slower): until both slots
         // exist, no kill could test anything.
-        if (kill == 0) waitForSlots(dir);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        for (const char* slot : {"save/save1.dat", "save/save2.dat"}) {
-            if (!std::filesystem::exists(dir.file(slot))) continue;
-            const std::string bytes = dir.read(slot);
-            ParsedSave parsed;
-            const SaveResult result = parseSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                    shapesOf(GAME), ScreenRatio{}, parsed);
-            ASSERT_TRUE(result.ok()) << slot << " after kill " << kill << ": " << result.message;
-            ++slots_checked;
+        if (round == 0)
+            for (const auto& dir : dirs) waitForSlots(*dir);
+        std::sort(kill_at.begin(), kill_at.end());
+        const auto started = std::chrono::steady_clock::now();
+        for (const auto& [at_ms, game] : kill_at) {
+            std::this_thread::sleep_until(started + std::chrono::milliseconds(at_ms));
+            const pid_t child = children[size_t(game)];
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            expectWholeSlots(*dirs[size_t(game)], kills++, slots_checked);
         }
     }
     std::printf("SaveCrash: %d kills, %d slot files checked\n", kills, slots_checked);
-    EXPECT_GT(slots_checked, kills) << "the game hardly ever reached a save before it was killed";
+    EXPECT_GT(slots_checked, kills) << "the games hardly ever reached a save before they were killed";
 
+    const TempDir& dir = *dirs.front();
     dir.write("game/loadnow.txt", "x");
     const pid_t checker = startGame(dir, false);
     ASSERT_GT(checker, 0);
