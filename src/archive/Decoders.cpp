@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -216,7 +217,10 @@ inline void copyLzssMatch(unsigned char* out, size_t count, size_t distance, siz
         for (size_t j = 0; j < length; ++j) dst[j] = src[j];
         return;
     }
-    for (size_t j = 0; j < length; ++j) dst[j] = count + j >= distance ? dst[j - distance] : 0;
+    // Signed: for the first bytes the source lies before dst (never before
+    // out), and an unsigned j - distance would wrap.
+    const std::ptrdiff_t back = std::ptrdiff_t(distance);
+    for (size_t j = 0; j < length; ++j) dst[j] = count + j >= distance ? dst[std::ptrdiff_t(j) - back] : 0;
 }
 
 // The same copy where LZSS_MAX_COPY bytes may be written: all of them are,
@@ -228,11 +232,13 @@ inline void copyLzssMatchWide(unsigned char* out, size_t count, size_t distance,
     if (count < distance) return copyLzssMatch(out, count, distance, length);
     unsigned char* dst = out + count;
     if (distance < 16) {
-        for (size_t j = 0; j < LZSS_MAX_COPY; ++j) dst[j] = dst[j - distance];
+        const unsigned char* src = dst - distance;
+        for (size_t j = 0; j < LZSS_MAX_COPY; ++j) dst[j] = src[j];
         return;
     }
-    std::memcpy(dst, dst - distance, 16);
-    dst[16] = dst[16 - distance];
+    const unsigned char* src = dst - distance;
+    std::memcpy(dst, src, 16);
+    dst[16] = src[16];
 }
 
 // Decodes the tokens whose bits are all in the reader's accumulator, up to
