@@ -84,6 +84,7 @@ TEST(Buttons, EachKindAnswersAClickWithItsNumberInPlainAndScaledWindows)
     } cases[] = {
         {"btn", BUTTON_PICTURES + "btn 3, 10, 10, 50, 20, 0, 0\n", 3},
         {"spbtn", sprites + "spbtn 5, 7\n", 7},
+        {"existspbtn", sprites + "existspbtn 5, 8\n", 8},
         {"exbtn", sprites + "exbtn 6, 12, \"P5\"\n", 12},
         {"cellcheckspbtn", sprites + "cellcheckspbtn 5, 6, 20\n", 20},  // sprite 6 (one cell) only uses up 21
     };
@@ -99,6 +100,33 @@ TEST(Buttons, EachKindAnswersAClickWithItsNumberInPlainAndScaledWindows)
             const std::string expected = "\"" + std::to_string(c.button) + "\", \"0\"";
             EXPECT_EQ(run.lines(), std::vector<std::string>({expected})) << c.name << " at scale " << scale;
         }
+    }
+}
+
+// textbtnwait answers as btnwait2 does (the buttons stay for the next
+// wait), and while skipping it answers 0 at once without waiting.
+TEST(Buttons, TextButtonWaitAnswersLikeBtnwait2AndWithZeroWhileSkipping)
+{
+    const std::string buttons = BUTTON_PICTURES + "btn 3, 10, 10, 50, 20, 0, 0\n";
+    {
+        ScriptRunner runner;
+        clickButton(runner, 100, 3);
+        clickButton(runner, 200, 3);
+        runner.setTimeLimit(5000);
+        ScriptRun run = runner.run(game(buttons + "textbtnwait %1\ntextbtnwait %2\nsay %1, %2\nend\n"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.lines(), std::vector<std::string>({"\"3\", \"3\""}));
+    }
+    {
+        ScriptRunner runner;
+        runner.keyUpAt(50, 's');
+        runner.setTimeLimit(5000);
+        // The first click wait turns skipping on; the button wait then
+        // answers at once, long before the guard.
+        ScriptRun run = runner.run(game(buttons + "click\nmov %1,7\ntextbtnwait %1\nsay %1\nend\n"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(run.timed_out) << run.out;
+        EXPECT_EQ(run.lines(), std::vector<std::string>({"\"0\""}));
     }
 }
 
