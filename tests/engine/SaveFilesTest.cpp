@@ -43,9 +43,8 @@ struct Bytes {
 
 // The save of a 640x480 game whose page began after this script's
 // changes: variable 1 = 5, string 2 = "two", ?2[1] = 7, sprite 3 and a
-// background colour; everything else as a fresh game has it, including
-// the parts whose commands are not built yet (bars, number displays, the
-// button picture, the text window commands), which keep their defaults.
+// background colour; everything else (bars, number displays, the button
+// picture, the text window) as a fresh game has it.
 std::string expectedSave()
 {
     Bytes b;
