@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo game in a virtual X display and takes screenshots of the
 # window as a player would see it: the title screen with a button lit by
-# the pointer, then every wait, answered from the keyboard.
+# the pointer, full screen and back (`f` twice), then every wait, answered
+# from the keyboard.
 # Usage: tools/screenshots.sh [build-dir] [out-dir]
 # Installs Xvfb, xdotool and ImageMagick when they are missing. Not part of
 # the test suite: it needs an X server and looks at pictures, not results.
@@ -65,6 +66,14 @@ sleep 3
 xdotool mousemove --window "$window" 320 316
 sleep 1
 shot "demo-00-title-hover"
+# `f` twice: full screen (the whole picture, letterboxed in the display),
+# then the window again at its old size and place.
+xdotool key --window "$window" f
+sleep 1.5
+shot "demo-00-fullscreen"
+xdotool key --window "$window" f
+sleep 1.5
+shot "demo-00-window-again"
 xdotool mousemove --window "$window" 320 246 click 1
 xdotool mousemove --window "$window" 630 470
 
