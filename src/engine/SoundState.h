@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "media/SoundMixer.h"
+#include "save/RecordSync.h"
 #include "sound/MusicCache.h"
 #include "sound/SoundChannels.h"
 
@@ -64,6 +65,27 @@ struct SoundState {
         fresh.channel_volume = filledVolumes(voice_volume, effect_volume);
         fresh.mixer = std::move(mixer);
         *this = std::move(fresh);
+    }
+
+    // The saved game's part of the sound, both directions: the names and
+    // looping switches of what plays. A load applies it over silence: the
+    // engine first stops everything (which forgets the track and the MIDI
+    // loop), so a track is taken only when one was saved, and looping MIDI
+    // claims the track (-2). The engine starts the sounds afterwards.
+    void sync(RecordSync& s, SaveFileRecord& r)
+    {
+        s.text(r.midi_name, midi_name);
+        s.text(r.wave_name, wave_name);
+        s.nonNegative(r.cd_track, cd_track);
+        s.flag(r.midi_looping, midi_looping);
+        if (s.applying() && midi_looping) cd_track = -2;
+        s.flag(r.wave_looping, wave_looping);
+        s.flag(r.cd_looping, cd_looping);
+        s.flag(r.music_looping, music_looping);
+        s.flag(r.music_saved, music_saved);
+        s.text(r.music_name, music_name);
+        s.text(r.loopbgm_name[0], loopbgm_names[0]);
+        s.text(r.loopbgm_name[1], loopbgm_names[1]);
     }
 
     static std::array<int, sound::DWAVE_CHANNELS> filledVolumes(int voice, int effect)

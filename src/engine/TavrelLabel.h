@@ -24,6 +24,7 @@
 #include "interp/ScriptParser.h"
 #include "media/MediaEvents.h"
 #include "media/ImageDecoder.h"
+#include "save/RecordSync.h"
 #include "save/SaveFile.h"
 
 #include <atomic>
@@ -704,13 +705,25 @@ public:
     // Refuses (with the reason) values that the engine could not apply
     // safely: pictures whose tags would stop the game, ranges the
     // components cannot hold, a resume point that names no statement.
+    // Nothing else: any value a command accepts must load back, so a
+    // command that widens its values widens these checks too.
     bool checkSaveRecord(const SaveFileRecord& record, CBString& reason);
-    // Rebuilds every component from a checked record.
-    void applySaveRecord(const ParsedSave& save);
-    void applyPictures(const SaveFileRecord& record);
-    void applySound(const SaveFileRecord& record);
-    std::unique_ptr<AnimationInfo> makeBar(const SaveBar& saved);
-    std::unique_ptr<AnimationInfo> makeNumber(const SaveNumber& saved);
+    // Rebuilds every component from a checked record (which is only read:
+    // the syncs take it by reference for both directions).
+    void applySaveRecord(SaveFileRecord& record);
+    // Both directions at once: each component's sync, and these for the
+    // fields that need the engine's services. On apply it also sets the
+    // pictures up and starts the sounds, where the order of a load needs.
+    void syncSaveRecord(RecordSync& s, SaveFileRecord& record);
+    void syncCallStack(RecordSync& s, SaveFileRecord& record);
+    void syncTextLog(RecordSync& s, SaveFileRecord& record);
+    void syncVariables(RecordSync& s, SaveFileRecord& record);
+    void syncResumePoint(RecordSync& s, SaveFileRecord& record);
+    // After the syncs of a load: every picture loaded again from its name,
+    // the places and cells the syncs gave kept; the cursors, bars and
+    // number displays made; the monochrome table; the sounds that loop.
+    void setUpLoadedPictures();
+    void restartLoadedSounds();
 
     int fileexistCommand(const CBString& word);
     int globalonCommand(const CBString& word);

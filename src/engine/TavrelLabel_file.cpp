@@ -112,7 +112,7 @@ int TavrelLabel::loadSaveFile(int no)
         std::fprintf(stderr, "save%d.dat: Save file is damaged: %s.\n", no, reason.c_str());
         return -1;
     }
-    applySaveRecord(parsed);
+    applySaveRecord(parsed.record);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "graphics/AnimationInfo.h"
+#include "save/RecordSync.h"
 
 #include <cstdint>
 #include <map>
@@ -65,4 +66,8 @@ struct ButtonMap {
         select_links.clear();
         select_return_point = nullptr;
     }
+
+    // A saved game keeps the btndef picture by its tag; the engine loads it
+    // again after a load. The buttons themselves are not saved.
+    void sync(RecordSync& s, SaveFileRecord& r) { s.text(r.btndef_image, btndef_info.image_name); }
 };

@@ -2,6 +2,7 @@
 
 #include "font/Font.h"
 #include "font/Fontinfo.h"
+#include "save/RecordSync.h"
 
 #include <cstdint>
 #include <map>
@@ -85,5 +86,31 @@ struct TextDisplay {
         sentence_font.wait_time = 20;
         sentence_font.window_color = Rgb{0x99, 0x99, 0x99};
         sentence_font.window_is_color = true;
+    }
+
+    // The saved game's part of the main text window, both directions: its
+    // type (style, bold, shadow, size, colour), text area, pitches, speed
+    // and the window's colour or picture switch. The picture and rectangle
+    // of the window are the picture layers'. On load the saved style is
+    // also the one pages start from.
+    void sync(RecordSync& s, SaveFileRecord& r)
+    {
+        Fontinfo& f = sentence_font;
+        s.value(r.default_encoding, Fontinfo::default_encoding);
+        if (s.applying()) f.style = Fontinfo::default_encoding;
+        s.flag(r.font_bold, f.bold);
+        s.flag(r.font_shadow, f.shadow);
+        s.clampedColour(r.text_red, r.text_green, r.text_blue, f.text_color);
+        s.value(r.text_left, f.top_x);
+        s.value(r.text_top, f.top_y);
+        s.value(r.text_width, f.area_width);
+        s.value(r.text_height, f.area_height);
+        s.value(r.font_size, f.base_size);
+        s.value(r.font_modified_size, f.size_override);
+        s.value(r.pitch_x, f.pitch_x);
+        s.value(r.pitch_y, f.pitch_y);
+        s.colour(r.window_red, r.window_green, r.window_blue, f.window_color);
+        s.flag(r.window_is_image, f.window_is_color, 0, 255);
+        s.value(r.text_speed_ms, f.wait_time);
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "save/RecordSync.h"
+
 #include <cstdint>
 
 // The running transition's clock and the text window's going away before
@@ -18,4 +20,7 @@ struct Transitions {
         erase_pending = false;
         erase_text_window = 1;
     }
+
+    // A saved game keeps whether picture changes take the window off.
+    void sync(RecordSync& s, SaveFileRecord& r) { s.value(r.erase_text_window_mode, erase_text_window); }
 };

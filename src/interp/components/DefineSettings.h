@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StringUtil.h"
+#include "save/RecordSync.h"
 
 #include <array>
 #include <tuple>
@@ -122,4 +123,7 @@ struct DefineSettings {
         fresh.kidokumode_flag = kidokumode_flag;
         *this = fresh;
     }
+
+    // Of all these, a saved game keeps only rmode.
+    void sync(RecordSync& s, SaveFileRecord& r) { s.anyFlag(r.rmode, rmode); }
 };

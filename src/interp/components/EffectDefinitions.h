@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/AnimationInfo.h"
+#include "save/RecordSync.h"
 
 #include <vector>
 
@@ -28,5 +29,15 @@ struct EffectDefinitions {
         window_effect.kind = 1;
         window_effect.duration = 0;
         window_effect.anim.remove();
+    }
+
+    // A saved game keeps the text window's effect. On load its mask picture
+    // is dropped and only named: it is loaded when the effect next runs.
+    void sync(RecordSync& s, SaveFileRecord& r)
+    {
+        s.value(r.window_effect_kind, window_effect.kind);
+        s.value(r.window_effect_duration, window_effect.duration);
+        if (s.applying()) window_effect.anim.remove();
+        s.text(r.window_effect_mask, window_effect.anim.image_name);
     }
 };
