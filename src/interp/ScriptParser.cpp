@@ -133,7 +133,7 @@ int ScriptParser::runCommand(const CBString& word, const CommandEntry<CommandHan
         std::printf("** executing builtin command '%s' **\n", word.c_str());
         std::fflush(stdout);
     }
-    refuseOutsideDefine(word, row.place, row.refusal);
+    if (row.place != ANYWHERE) refuseOutsideDefine(word, row.place, row.refusal);
     return (this->*(row.handler))(word);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/ProgramExit.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,11 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
         // text marker is a letter.
         if (isAsciiLetter(c) || c == '_') {
             p = readWord(p);
+        } else if (c == '~' || c == '\n' || c == ':') {
+            // Before the text checks: the line end follows every statement,
+            // and no text marker is one of these.
+            string_buffer.push_back(c);
+            if (!no_kidoku) markAsKidoku(++p);
         } else if (c == ';') {
             const char* lf = p;
             while (*lf != '\n' && *lf != '\0') ++lf;
@@ -62,9 +68,6 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
             current_script = p;
             next_script = p;
             return readLabel();
-        } else if (c == '~' || c == '\n' || c == ':') {
-            string_buffer.push_back(c);
-            if (!no_kidoku) markAsKidoku(++p);
         } else if (c != '\0') {
             std::fprintf(stderr, "readToken: skip unknown heading character %c (%x)\n", c, static_cast<unsigned char>(c));
             ++p;
@@ -78,17 +81,22 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 }
 
 // A command word, lower case, appended to string_buffer; returns its end.
-// Words are a few letters: a byte at a time costs less than a copy call.
+// Words are a few letters: a byte at a time costs less than a copy call,
+// and one table lookup both tells a word byte and folds its case.
 const char* ScriptHandler::readWord(const char* p)
 {
+    static const std::array<char, 256> word_bytes = [] {
+        std::array<char, 256> table{};
+        for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+        for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = lowerAscii(static_cast<char>(c));
+        for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+        table['_'] = '_';
+        return table;
+    }();
     for (;; ++p) {
-        const char c = *p;
-        if ((c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_')
-            string_buffer.push_back(c);
-        else if (c >= 'A' && c <= 'Z')
-            string_buffer.push_back(lowerAscii(c));
-        else
-            return p;
+        const char c = word_bytes[static_cast<unsigned char>(*p)];
+        if (c == '\0') return p;
+        string_buffer.push_back(c);
     }
 }
 
