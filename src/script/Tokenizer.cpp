@@ -263,16 +263,6 @@ void ScriptHandler::popCurrent()
     next_script = pushed_next_script;
 }
 
-const char* ScriptHandler::checkComma(const char* address)
-{
-    address = skipBlanks(address);
-    if (*address == ',') {
-        end_status |= END_COMMA;
-        address = skipBlanks(address + 1);
-    }
-    return address;
-}
-
 bool ScriptHandler::compareString(const char* word)
 {
     next_script = skipBlanks(next_script);
@@ -295,14 +285,11 @@ int ScriptHandler::checkPtr()
     return 0;
 }
 
-char ScriptHandler::readStrBuf(int offset) const
+char ScriptHandler::readStrBufOutside(int offset) const
 {
-    if (offset < 0 || static_cast<size_t>(offset) > string_buffer.size()) {
-        std::fprintf(stderr, "readStrBuf outside buffer (offs %d, len %u)\n", offset,
-                     static_cast<unsigned>(string_buffer.size()));
-        return 0;
-    }
-    return string_buffer.c_str()[offset];
+    std::fprintf(stderr, "readStrBuf outside buffer (offs %d, len %u)\n", offset,
+                 static_cast<unsigned>(string_buffer.size()));
+    return 0;
 }
 
 void ScriptHandler::setClickstr(const CBString& text)
