@@ -23,6 +23,19 @@ bool startsOldStyleText(char c)
     return (static_cast<unsigned char>(c) & 0x80) || isAsciiDigit(c) || std::strchr("@\\/%?$[(!#,\"", c) != nullptr;
 }
 
+// Each byte that may continue a command word, folded to lower case; 0 for
+// every other byte.
+constexpr std::array<char, 256> wordBytes()
+{
+    std::array<char, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+    table['_'] = '_';
+    return table;
+}
+constexpr std::array<char, 256> WORD_BYTES = wordBytes();
+
 const char* const BAREWORDS[] = {"black", "white", "clear", "none", "fchk", "lchk",
                                  "on",    "off",   "remove", "step", "to"};
 
@@ -85,16 +98,8 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 // and one table lookup both tells a word byte and folds its case.
 const char* ScriptHandler::readWord(const char* p)
 {
-    static const std::array<char, 256> word_bytes = [] {
-        std::array<char, 256> table{};
-        for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
-        for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = lowerAscii(static_cast<char>(c));
-        for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
-        table['_'] = '_';
-        return table;
-    }();
     for (;; ++p) {
-        const char c = word_bytes[static_cast<unsigned char>(*p)];
+        const char c = WORD_BYTES[static_cast<unsigned char>(*p)];
         if (c == '\0') return p;
         string_buffer.push_back(c);
     }
