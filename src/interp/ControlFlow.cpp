@@ -1,10 +1,12 @@
 // Jumps, subroutines, loops and conditions.
 
 #include "interp/ScriptParser.h"
+#include "script/LabelScanner.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -138,13 +140,21 @@ int ScriptParser::breakCommand(const CBString&)
 bool ScriptParser::evaluateCondition(bool negate)
 {
     bool value;
-    if (script_h.compareString("fchk")) {
+    // Only "f" or "l" can start a log check; anything else is a comparison.
+    const char first = *skipBlanks(script_h.getNext()) | 0x20;
+    if (first != 'f' && first != 'l') {
+        // What the checks for "fchk" and "lchk" leave behind.
+        script_h.next_script = skipBlanks(script_h.next_script);
+    } else if (script_h.compareString("fchk")) {
         script_h.readStrExpr();
         value = script_h.file_log.find(script_h.readStrValue(), script_h);
+        return negate ? !value : value;
     } else if (script_h.compareString("lchk")) {
         script_h.readStrExpr();
         value = script_h.label_log.find(script_h.readStrValue(), script_h);
-    } else if (script_h.integerArgumentNext()) {
+        return negate ? !value : value;
+    }
+    if (script_h.integerArgumentNext()) {
         // An integer on the left compares integers: their values are all
         // that is needed, without building the expressions.
         const int a = script_h.readIntValue();
@@ -172,7 +182,8 @@ bool ScriptParser::evaluateCondition(bool negate)
 
 int ScriptParser::ifCommand(const CBString& word)
 {
-    bool negate = word == "notif";
+    // A view compares the length first: no call for the common "if".
+    const bool negate = std::string_view(word) == "notif";
     bool result = true;
     for (;;) {
         // Every condition is evaluated: no short cut.

@@ -127,14 +127,10 @@ int ScriptParser::parseLine()
     return runCommand(word, entry->second);
 }
 
-int ScriptParser::runCommand(const CBString& word, const CommandEntry<CommandHandler>& row)
+void ScriptParser::noteForcedBuiltin(const CBString& word) const
 {
-    if (script_h.string_buffer[0] == '_' && debug_level >= 1) {
-        std::printf("** executing builtin command '%s' **\n", word.c_str());
-        std::fflush(stdout);
-    }
-    refuseOutsideDefine(word, row.place, row.refusal);
-    return (this->*(row.handler))(word);
+    std::printf("** executing builtin command '%s' **\n", word.c_str());
+    std::fflush(stdout);
 }
 
 void ScriptParser::setCurrentLabel(const CBString& label) { enterLabel(script_h.lookupLabel(label)); }

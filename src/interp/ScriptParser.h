@@ -282,9 +282,16 @@ protected:
     // a definition-only word after `game`, then the handler. The engine's
     // rows come in this form too (its handlers are members of the derived
     // class and only ever run on it).
-    int runCommand(const CBString& word, const CommandEntry<CommandHandler>& row);
+    // Inline: every statement that runs a command passes here.
+    int runCommand(const CBString& word, const CommandEntry<CommandHandler>& row)
+    {
+        if (debug_level >= 1 && script_h.string_buffer[0] == '_') noteForcedBuiltin(word);
+        if (row.place != ANYWHERE) refuseOutsideDefine(word, row.place, row.refusal);
+        return (this->*(row.handler))(word);
+    }
 
 private:
+    void noteForcedBuiltin(const CBString& word) const;
     void printError(const CBString& message, const CBString& detail) const;
     void callTextSubroutine(const CBString& label);
     // Stops the script when `word` would divide by zero or overflow.

@@ -57,6 +57,17 @@ std::tm localNow()
     return parts;
 }
 
+// The expression readIntExpr returns for the integer argument that readInt
+// has just read (as `value`).
+Expression integerJustRead(ScriptHandler& script, int value)
+{
+    const VariableInfo& variable = script.currentVariable();
+    if (variable.type == VAR_INT) return Expression(script, Expression::ET_INT, variable.var_no, {});
+    if (variable.type == VAR_ARRAY)
+        return Expression(script, Expression::ET_INT_ARRAY, variable.var_no, variable.array_indices);
+    return Expression(script, Expression::ET_INT, value);
+}
+
 }  // namespace
 
 int32_t ScriptParser::rnd_seed = 1;
@@ -118,7 +129,18 @@ int ScriptParser::movCommand(const CBString& word)
 
 int ScriptParser::addCommand(const CBString&)
 {
-    Expression destination = script_h.readExpr();
+    // readExpr's integer branch taken by hand: a plain variable (the usual
+    // counter) is added to without building its expression.
+    const bool integer = script_h.integerArgumentNext();
+    const int read = integer ? script_h.readInt() : 0;
+    if (integer && script_h.currentVariable().type == VAR_INT) {
+        const int no = script_h.currentVariable().var_no;
+        const int current = script_h.getVariableData(no).num;
+        const int value = script_h.readIntValue();
+        script_h.setNumVariable(no, wrap32(static_cast<int64_t>(current) + value));
+        return RESULT_CONTINUE;
+    }
+    Expression destination = integer ? integerJustRead(script_h, read) : script_h.readExpr();
     if (!script_h.isUtf8File() && destination.type() == Expression::ET_INT_ARRAY)
         errorAndCont("Quelna does not permit `add ?array, val': for portability, use `mov ?array,?array + val' "
                      "instead.");

@@ -381,7 +381,22 @@ int ScriptHandler::readInt()
     const char* p = current_script;
     int value = 0;
     // The readers would nest three deep for a lone operand.
-    const LoneOperand lone = parse_nesting_depth + 3 <= MAX_NESTING ? loneOperand(p) : LoneOperand{};
+    const bool lone_allowed = parse_nesting_depth + 3 <= MAX_NESTING;
+    if (lone_allowed) {
+        if (const IntArgument* known = int_arguments.find(p)) {
+            // What reading it below leaves behind.
+            next_script = known->next;
+            end_status = known->end_status;
+            if (!known->variable) {
+                current_variable.type = VAR_INT_CONST;
+                return known->number;
+            }
+            current_variable.type = VAR_INT;
+            current_variable.var_no = known->number;
+            return variable_data[static_cast<size_t>(known->number)].num;
+        }
+    }
+    const LoneOperand lone = lone_allowed ? loneOperand(p) : LoneOperand{};
     if (!lone.found) {
         value = parseIntExpression(&p);
     } else if (lone.variable) {
@@ -396,6 +411,9 @@ int ScriptHandler::readInt()
         p = lone.end;
     }
     next_script = checkComma(p);
+    if (lone.found)
+        int_arguments.store(current_script, {lone.variable, lone.variable ? current_variable.var_no : lone.number,
+                                             next_script, end_status});
     return value;
 }
 

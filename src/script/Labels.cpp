@@ -52,6 +52,7 @@ int ScriptHandler::labelScript()
     label_info.clear();
     label_logged.clear();
     label_arguments.clear();
+    int_arguments.clear();
     const char* const start = scriptStart();
     const char* const end = scriptEnd();
 

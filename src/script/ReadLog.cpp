@@ -110,9 +110,9 @@ void LogInfo::write(const ScriptHandler& store) const
     }
 }
 
-void ScriptHandler::markAsKidoku(const char* address)
+// markAsKidoku's work once marking is on.
+void ScriptHandler::markRead(const char* address)
 {
-    if (!kidoku_marking) return;
     if (!address) address = current_script;
     if (!address || address < scriptStart() || address > scriptEnd()) return;
     size_t offset = static_cast<size_t>(address - scriptStart());

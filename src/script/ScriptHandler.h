@@ -140,10 +140,26 @@ public:
     bool isText() const { return text_flag; }
     bool hasMoreArgs() const { return (end_status & END_COMMA) != 0; }
     int getEndStatus() const { return end_status; }
-    const char* checkComma(const char* address);
+    // Past the blanks at address and one comma with the blanks after it;
+    // a comma sets END_COMMA. Inline: every token and argument ends here.
+    const char* checkComma(const char* address)
+    {
+        while (*address == ' ' || *address == '\t') ++address;
+        if (*address == ',') {
+            end_status |= END_COMMA;
+            for (++address; *address == ' ' || *address == '\t';) ++address;
+        }
+        return address;
+    }
     bool compareString(const char* word);
     int checkPtr();
-    char readStrBuf(int offset) const;
+    // The token's byte at offset (its terminating zero at the end); outside
+    // it, a message and 0.
+    char readStrBuf(int offset) const
+    {
+        if (offset >= 0 && static_cast<size_t>(offset) <= string_buffer.size()) return string_buffer.c_str()[offset];
+        return readStrBufOutside(offset);
+    }
     void enableTextgosub(bool enable) { textgosub_flag = enable; }
     void setLinepage(bool enable) { linepage_flag = enable; }
     void setClickstr(const CBString& text);
@@ -207,7 +223,10 @@ public:
     void reset();
 
     // ---- Read-state and logs ----
-    void markAsKidoku(const char* address = nullptr);
+    void markAsKidoku(const char* address = nullptr)
+    {
+        if (kidoku_marking) markRead(address);
+    }
     bool isKidoku() const { return last_read; }
     void loadKidokuData();
     void saveKidokuData();
@@ -255,6 +274,16 @@ private:
         int end_status = 0;
     };
     AddressCache<LabelArgument, 10> label_arguments;
+    // The lone integer arguments (a decimal constant or "%n") read so far:
+    // the value or variable number, and the end of the argument with the
+    // comma state it left.
+    struct IntArgument {
+        bool variable = false;
+        int32_t number = 0;  // the variable number, clamped, when variable
+        const char* next = nullptr;
+        int end_status = 0;
+    };
+    AddressCache<IntArgument, 10> int_arguments;
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;
@@ -263,6 +292,8 @@ private:
     bool key_table_flag = false;
 
     // Tokenizer state.
+    char readStrBufOutside(int offset) const;
+    void markRead(const char* address);
     const char* readWord(const char* p);
     void readOldStyleText(const char*& p, bool no_kidoku);
     bool readMarkedText(const char*& p);

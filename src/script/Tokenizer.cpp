@@ -7,6 +7,7 @@
 
 #include "common/ProgramExit.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,19 @@ bool startsOldStyleText(char c)
     if (c == '\0') return false;
     return (static_cast<unsigned char>(c) & 0x80) || isAsciiDigit(c) || std::strchr("@\\/%?$[(!#,\"", c) != nullptr;
 }
+
+// Each byte that may continue a command word, folded to lower case; 0 for
+// every other byte.
+constexpr std::array<char, 256> wordBytes()
+{
+    std::array<char, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+    table['_'] = '_';
+    return table;
+}
+constexpr std::array<char, 256> WORD_BYTES = wordBytes();
 
 const char* const BAREWORDS[] = {"black", "white", "clear", "none", "fchk", "lchk",
                                  "on",    "off",   "remove", "step", "to"};
@@ -43,6 +57,11 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
         // text marker is a letter.
         if (isAsciiLetter(c) || c == '_') {
             p = readWord(p);
+        } else if (c == '~' || c == '\n' || c == ':') {
+            // Before the text checks: the line end follows every statement,
+            // and no text marker is one of these.
+            string_buffer.push_back(c);
+            if (!no_kidoku) markAsKidoku(++p);
         } else if (c == ';') {
             const char* lf = p;
             while (*lf != '\n' && *lf != '\0') ++lf;
@@ -62,9 +81,6 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
             current_script = p;
             next_script = p;
             return readLabel();
-        } else if (c == '~' || c == '\n' || c == ':') {
-            string_buffer.push_back(c);
-            if (!no_kidoku) markAsKidoku(++p);
         } else if (c != '\0') {
             std::fprintf(stderr, "readToken: skip unknown heading character %c (%x)\n", c, static_cast<unsigned char>(c));
             ++p;
@@ -78,17 +94,14 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 }
 
 // A command word, lower case, appended to string_buffer; returns its end.
-// Words are a few letters: a byte at a time costs less than a copy call.
+// Words are a few letters: a byte at a time costs less than a copy call,
+// and one table lookup both tells a word byte and folds its case.
 const char* ScriptHandler::readWord(const char* p)
 {
     for (;; ++p) {
-        const char c = *p;
-        if ((c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_')
-            string_buffer.push_back(c);
-        else if (c >= 'A' && c <= 'Z')
-            string_buffer.push_back(lowerAscii(c));
-        else
-            return p;
+        const char c = WORD_BYTES[static_cast<unsigned char>(*p)];
+        if (c == '\0') return p;
+        string_buffer.push_back(c);
     }
 }
 
@@ -255,16 +268,6 @@ void ScriptHandler::popCurrent()
     next_script = pushed_next_script;
 }
 
-const char* ScriptHandler::checkComma(const char* address)
-{
-    address = skipBlanks(address);
-    if (*address == ',') {
-        end_status |= END_COMMA;
-        address = skipBlanks(address + 1);
-    }
-    return address;
-}
-
 bool ScriptHandler::compareString(const char* word)
 {
     next_script = skipBlanks(next_script);
@@ -287,14 +290,11 @@ int ScriptHandler::checkPtr()
     return 0;
 }
 
-char ScriptHandler::readStrBuf(int offset) const
+char ScriptHandler::readStrBufOutside(int offset) const
 {
-    if (offset < 0 || static_cast<size_t>(offset) > string_buffer.size()) {
-        std::fprintf(stderr, "readStrBuf outside buffer (offs %d, len %u)\n", offset,
-                     static_cast<unsigned>(string_buffer.size()));
-        return 0;
-    }
-    return string_buffer.c_str()[offset];
+    std::fprintf(stderr, "readStrBuf outside buffer (offs %d, len %u)\n", offset,
+                 static_cast<unsigned>(string_buffer.size()));
+    return 0;
 }
 
 void ScriptHandler::setClickstr(const CBString& text)

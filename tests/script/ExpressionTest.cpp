@@ -82,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"HundredNestedParentheses", std::string(100, '(') + "7" + std::string(100, ')'), 7, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// readInt takes a short cut for a lone constant or variable; every
-// argument must read as the expression reader reads it: the value, the
-// variable it names, where it ends and whether a comma follows.
+// readInt takes a short cut for a lone constant or variable, and remembers
+// it by address; every argument must read as the expression reader reads
+// it: the value, the variable it names, where it ends and whether a comma
+// follows. The second read of each (what a loop does) comes after the
+// variables changed: a remembered variable must still give its new value.
 TEST_F(Expressions, ArgumentsReadAsTheExpressionReaderReadsThem)
 {
     const std::string arguments[] = {
@@ -94,24 +96,26 @@ TEST_F(Expressions, ArgumentsReadAsTheExpressionReaderReadsThem)
     };
     for (const std::string& text : arguments) {
         loadText(text + "\n");
-        script.getVariableData(1).num = 5;
-        script.getVariableData(2).num = 1;
-        script.getVariableData(3).num = -8;
-        script.getVariableData(VARIABLE_RANGE).num = 77;
         script.num_alias["ten"] = 10;
+        for (int pass = 0; pass < 2; ++pass) {
+            script.getVariableData(1).num = pass == 0 ? 5 : 6;
+            script.getVariableData(2).num = pass == 0 ? 1 : 2;
+            script.getVariableData(3).num = pass == 0 ? -8 : 9;
+            script.getVariableData(VARIABLE_RANGE).num = pass == 0 ? 77 : 78;
 
-        const char* p = script.scriptStart();
-        const int expected = script.parseIntExpression(&p);
-        const VariableInfo named = script.currentVariable();
-        const bool comma = *skipBlanks(p) == ',';
-        const char* end = script.checkComma(p);
+            const char* p = script.scriptStart();
+            const int expected = script.parseIntExpression(&p);
+            const VariableInfo named = script.currentVariable();
+            const bool comma = *skipBlanks(p) == ',';
+            const char* end = script.checkComma(p);
 
-        script.setCurrent(script.scriptStart());
-        EXPECT_EQ(script.readInt(), expected) << text;
-        EXPECT_EQ(script.currentVariable().type, named.type) << text;
-        EXPECT_EQ(script.currentVariable().var_no, named.var_no) << text;
-        EXPECT_EQ(script.getNext(), end) << text;
-        EXPECT_EQ(script.hasMoreArgs(), comma) << text;
+            script.setCurrent(script.scriptStart());
+            EXPECT_EQ(script.readInt(), expected) << text << " pass " << pass;
+            EXPECT_EQ(script.currentVariable().type, named.type) << text << " pass " << pass;
+            EXPECT_EQ(script.currentVariable().var_no, named.var_no) << text << " pass " << pass;
+            EXPECT_EQ(script.getNext(), end) << text << " pass " << pass;
+            EXPECT_EQ(script.hasMoreArgs(), comma) << text << " pass " << pass;
+        }
     }
 }
 
