@@ -5,6 +5,7 @@
 #include "archive/DirPaths.h"
 #include "engine/TavrelLabel.h"
 #include "font/FontsStruct.h"
+#include "text/Cp932Table.h"
 #include "text/Encoding.h"
 
 // One full page of the text window laid out and drawn the way the text
@@ -16,6 +17,11 @@
 //   measured and rendered, those that come again are not);
 // - Uncached: no glyph is kept at all, every shadow and character is
 //   rendered anew (what the cache saves).
+// The English and Japanese pages repeat about 40 characters, so even a cold
+// page mostly finds its glyphs rendered; the distinct page shows each
+// character once (kana and kanji in code-page-932 order), so a cold page
+// renders every glyph it shows and warm against cold is what the cache
+// saves a page of new text.
 
 namespace {
 
@@ -40,6 +46,24 @@ std::string japanesePage()
     std::string text;
     while (text.size() < 2000)
         for (uint16_t code : line) text += utf8.Encode(code);
+    return text;
+}
+
+// Hiragana, katakana and the kanji of the first level, each once, in the
+// order of the code-page-932 table: far more than a page holds.
+std::string distinctJapanesePage()
+{
+    const UTF8Encoding utf8;
+    std::string text;
+    for (size_t r = 0; r < cp932_dense_row_count; ++r) {
+        const Cp932DenseRow& row = cp932_dense_rows[r];
+        if (row.lead != 0x82 && row.lead != 0x83 && (row.lead < 0x88 || row.lead > 0x98)) continue;
+        for (uint16_t code : row.cells) {
+            const bool kana = code >= 0x3041 && code <= 0x30F6;
+            const bool kanji = code >= 0x4E00 && code <= 0x9FFF;
+            if (kana || kanji) text += utf8.Encode(code);
+        }
+    }
     return text;
 }
 
@@ -75,6 +99,7 @@ void drawPage(benchmark::State& state, const std::string& text, const char* face
         benchmark::DoNotOptimize(engine.layers.text_info.imageView().pixels);
     }
     state.SetItemsProcessed(glyphs);
+    state.counters["glyphs_a_page"] = double(glyphs) / double(state.iterations());
     Fonts.clearFaces();
 }
 
@@ -87,6 +112,11 @@ void BM_JapanesePage(benchmark::State& state, Caches caches)
     drawPage(state, japanesePage(), JAPANESE_FOLDER, "ipagp.ttf", caches);
 }
 
+void BM_DistinctJapanesePage(benchmark::State& state, Caches caches)
+{
+    drawPage(state, distinctJapanesePage(), JAPANESE_FOLDER, "ipagp.ttf", caches);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_EnglishPage, Warm, Caches::WARM);
@@ -95,4 +125,7 @@ BENCHMARK_CAPTURE(BM_EnglishPage, Uncached, Caches::UNCACHED);
 BENCHMARK_CAPTURE(BM_JapanesePage, Warm, Caches::WARM);
 BENCHMARK_CAPTURE(BM_JapanesePage, Cold, Caches::COLD);
 BENCHMARK_CAPTURE(BM_JapanesePage, Uncached, Caches::UNCACHED);
+BENCHMARK_CAPTURE(BM_DistinctJapanesePage, Warm, Caches::WARM);
+BENCHMARK_CAPTURE(BM_DistinctJapanesePage, Cold, Caches::COLD);
+BENCHMARK_CAPTURE(BM_DistinctJapanesePage, Uncached, Caches::UNCACHED);
 BENCHMARK_MAIN();

@@ -118,6 +118,47 @@ public:
     Window window() const { return {bits_, available_}; }
     void commit(const Window& window) { available_ = window.available; }
 
+    // The fastest way through the middle of a block, for a decoder's inner
+    // loop: the fetched bits left-aligned (the next bit is the top one,
+    // zeros below the last) and the block's unread bytes, which refill()
+    // loads eight at a time with no check of its own, so the caller keeps
+    // at least eight bytes between next and end. Like a Window it is a
+    // register copy; hand it back with commit() before the reader is used
+    // again. Both see the same bits as getbit().
+    struct Cursor {
+        uint64_t bits;
+        int available;
+        const unsigned char* next;
+        const unsigned char* end;
+
+        // Tops the bits up to 56-63. The loaded bits past the counted ones
+        // are the stream's own, so the next refill may OR over them.
+        void refill()
+        {
+            bits |= loadBig64(next) >> available;
+            next += (63 - available) >> 3;
+            available |= 56;
+        }
+        // The next n (1 to 32) bits, not used up.
+        uint32_t peek(int n) const { return static_cast<uint32_t>(bits >> (64 - n)); }
+        void skip(int n)
+        {
+            bits <<= n;
+            available -= n;
+        }
+    };
+    Cursor cursor() const
+    {
+        const uint64_t top = available_ == 0 ? 0 : bits_ << (64 - available_);
+        return {top, available_, buffer_ + position_, buffer_ + fill_};
+    }
+    void commit(const Cursor& cursor)
+    {
+        bits_ = cursor.available == 0 ? 0 : cursor.bits >> (64 - cursor.available);
+        available_ = cursor.available;
+        position_ = static_cast<size_t>(cursor.next - buffer_);
+    }
+
     // Bits already fetched and not yet read: at least this many more will
     // come, however soon the input ends.
     size_t bufferedBits() const { return (fill_ - position_) * 8 + static_cast<size_t>(available_); }

@@ -226,19 +226,65 @@ inline void copyLzssMatch(unsigned char* out, size_t count, size_t distance, siz
 // The same copy where LZSS_MAX_COPY bytes may be written: all of them are,
 // so that the work does not depend on the length. A source at least 16
 // bytes back is complete for a block copy of 16, and its 17th byte is
-// behind it too; a nearer one is copied byte by byte.
+// behind it too. A nearer one repeats with a period of `distance`: once
+// eight bytes are out (one at a time when the period is shorter), the rest
+// are copied from a whole number of periods back, at least eight, so that
+// each block of eight reads only bytes already final.
 inline void copyLzssMatchWide(unsigned char* out, size_t count, size_t distance, size_t length)
 {
     if (count < distance) return copyLzssMatch(out, count, distance, length);
     unsigned char* dst = out + count;
-    if (distance < 16) {
-        const unsigned char* src = dst - distance;
-        for (size_t j = 0; j < LZSS_MAX_COPY; ++j) dst[j] = src[j];
+    // Backwards from dst through a pointer: an unsigned index j - distance
+    // would wrap past dst, which is undefined even where the byte is fine.
+    const unsigned char* src = dst - distance;
+    if (distance >= 16) {
+        std::memcpy(dst, src, 16);
+        dst[16] = src[16];
         return;
     }
-    const unsigned char* src = dst - distance;
-    std::memcpy(dst, src, 16);
-    dst[16] = src[16];
+    // The smallest whole number of periods that is at least 8.
+    static constexpr unsigned char PERIODS_BACK[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+    size_t back = distance;
+    if (distance < 8) {
+        for (size_t j = 0; j < 8; ++j) dst[j] = src[j];
+        back = PERIODS_BACK[distance];
+    } else {
+        std::memcpy(dst, src, 8);
+    }
+    std::memcpy(dst + 8, dst + 8 - back, 8);
+    dst[16] = dst[16 - back];
+}
+
+// Input bytes a group of four tokens needs left in the block: after its
+// last token the overshoot rule still holds (four tokens take at most 52
+// bits), and the eight bytes a refill loads are there.
+constexpr ptrdiff_t LZSS_GROUP_MARGIN_BYTES = (LZSS_OVERSHOOT_BITS + 4 * LZSS_TOKEN_BITS + 7) / 8;
+
+// The tokens far from both ends, four per refill (which leaves at least 56
+// bits; four tokens take at most 52): far from the block's end no token
+// needs a check of its bits, every copy may write its full 17 bytes, and
+// far from decoded_length no copy is cut short. Returns the new count.
+size_t decodeLzssGroups(BitReader& bits, unsigned char* out, size_t count, size_t decoded_length)
+{
+    BitReader::Cursor cursor = bits.cursor();
+    while (cursor.end - cursor.next >= LZSS_GROUP_MARGIN_BYTES && decoded_length - count >= 4 * LZSS_MAX_COPY) {
+        cursor.refill();
+        for (int token = 0; token < 4; ++token) {
+            // flag, then 8 bits of literal or window position, then 4 of length
+            const uint32_t head = cursor.peek(LZSS_TOKEN_BITS);
+            if (head >> 12) {
+                out[count++] = static_cast<unsigned char>(head >> 4);
+                cursor.skip(9);
+                continue;
+            }
+            cursor.skip(LZSS_TOKEN_BITS);
+            const size_t length = (head & 15) + 2;
+            copyLzssMatchWide(out, count, lzssDistance(count, (head >> 4) & 0xFF), length);
+            count += length;
+        }
+    }
+    bits.commit(cursor);
+    return count;
 }
 
 // Decodes the tokens whose bits are all in the reader's accumulator, up to
@@ -280,6 +326,7 @@ size_t decodeLzssStream(BitReader& bits, ByteInput& in, unsigned char* out, size
     size_t count = 0;
     while (count < decoded_length) {
         if (bits.ensure(in, LZSS_TOKEN_BITS)) {
+            count = decodeLzssGroups(bits, out, count, decoded_length);
             count = decodeLzssTokens(bits, out, count, decoded_length);
             continue;
         }

@@ -113,9 +113,9 @@ bool TavrelLabel::startMovie(const CBString& name, bool click_to_skip, SubtitleD
     if (audio_open_flag && sound.mixer) {
         // The device as it was opened; a movie never reopens it.
         movie_options.audio = movie::AudioFormat{audio_format.frequency, audio_format.format, audio_format.channels};
-        if (audio_format.frequency > 0)
+        if (audio_format.frequency > 0 && audio_device)
             movie_options.output_latency_us =
-                int64_t(media::AudioDevice::BUFFER_SAMPLES) * 1000000 / audio_format.frequency;
+                int64_t(audio_device->bufferSamples()) * 1000000 / audio_format.frequency;
     }
     // The engine's clock (a test's virtual one included), read from the
     // decoding and audio threads as well.

@@ -14,6 +14,15 @@ public:
     // (Not MIX_CHANNELS: SDL_mixer.h defines that name as a macro of 8.)
     static constexpr int MIXING_CHANNELS = 55;
     static constexpr int BUFFER_SAMPLES = 4096;
+    // The dummy driver of headless runs plays nowhere, and a run cannot
+    // end before its device has closed: SDL's audio thread finishes the
+    // sleep of the buffer in hand and then sleeps two buffers more "to
+    // drain", close to 0.3 s with 4096 frames. With 512 (11.6 ms at
+    // 44.1 kHz) closing takes at most about 35 ms. Real cards keep the
+    // long buffer that plays without gaps.
+    static constexpr int SILENT_BUFFER_SAMPLES = 512;
+    // The buffer asked of the named audio driver.
+    static int bufferSamplesFor(const char* driver);
 
     AudioDevice() = default;
     ~AudioDevice() { close(); }
@@ -30,6 +39,8 @@ public:
     int frequency() const { return frequency_; }
     int format() const { return format_; }
     int channels() const { return channels_; }
+    // Frames per mix, as asked of the driver.
+    int bufferSamples() const { return buffer_samples_; }
 
 private:
     bool open_ = false;
@@ -37,6 +48,7 @@ private:
     int frequency_ = 0;
     int format_ = 0;
     int channels_ = 0;
+    int buffer_samples_ = 0;
 };
 
 }  // namespace media

@@ -2,6 +2,7 @@
 
 #include "media/Clock.h"
 #include "media/MediaEvents.h"
+#include "media/OutputPacer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAVREL_LEAK_CHECKS 1
@@ -82,16 +84,30 @@ bool fileExists(const char* path)
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-struct Observer {
-    OutputObserver function;
-    void* user;
+// What runs after each mix, on the audio thread: a test's observer, then
+// the pacing of a device that has nowhere to play. Changed only through
+// setPostMix.
+struct PostMix {
+    OutputObserver observer = nullptr;
+    void* user = nullptr;
+    OutputPacer* pacer = nullptr;
 };
-Observer observer_slot{nullptr, nullptr};
+PostMix post_mix;
 
 void postMix(void* arg, Uint8* stream, int length)
 {
-    auto* observer = static_cast<Observer*>(arg);
-    if (observer->function) observer->function(observer->user, stream, length);
+    auto* slot = static_cast<PostMix*>(arg);
+    if (slot->observer) slot->observer(slot->user, stream, length);
+    if (slot->pacer) std::this_thread::sleep_for(slot->pacer->mixed(length, OutputPacer::Clock::now()));
+}
+
+// The mixer sets its post-mix hook under the audio lock, so once the hook
+// is cleared no mix is using the slot and it may change.
+void setPostMix(const PostMix& wanted)
+{
+    Mix_SetPostMix(nullptr, nullptr);
+    post_mix = wanted;
+    if (post_mix.observer || post_mix.pacer) Mix_SetPostMix(postMix, &post_mix);
 }
 
 }  // namespace
@@ -269,9 +285,17 @@ bool isSoundPlaying()
 
 void observeOutput(OutputObserver observer, void* user)
 {
-    Mix_SetPostMix(nullptr, nullptr);
-    observer_slot = Observer{observer, user};
-    if (observer) Mix_SetPostMix(postMix, &observer_slot);
+    PostMix wanted = post_mix;
+    wanted.observer = observer;
+    wanted.user = user;
+    setPostMix(wanted);
+}
+
+void paceOutput(OutputPacer* pacer)
+{
+    PostMix wanted = post_mix;
+    wanted.pacer = pacer;
+    setPostMix(wanted);
 }
 
 }  // namespace media

@@ -100,4 +100,11 @@ bool isSoundPlaying();
 using OutputObserver = void (*)(void* user, const unsigned char* stream, int bytes);
 void observeOutput(OutputObserver observer, void* user);
 
+class OutputPacer;
+// Paces every mix with `pacer` on the audio thread (after the observer);
+// null stops it. The pacer must outlive its use: the audio device sets it
+// when the mixer's device starts on a driver that has nowhere to play, and
+// clears it when that device has ended.
+void paceOutput(OutputPacer* pacer);
+
 }  // namespace media

@@ -38,6 +38,52 @@ inline uint64_t matchMask64(const unsigned char* p, unsigned char value)
 #endif
 }
 
+// matchMask64 for two values at once: the 64 bytes are loaded once.
+struct Masks2 {
+    uint64_t first, second;
+};
+inline Masks2 matchMasks64(const unsigned char* p, unsigned char first, unsigned char second)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(second));
+    Masks2 masks{0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        masks.first |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, a)))) << shift;
+        masks.second |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, b)))) << shift;
+    }
+    return masks;
+#else
+    return {matchMask64Portable(p, first), matchMask64Portable(p, second)};
+#endif
+}
+
+// matchMask64 for three values at once.
+struct Masks3 {
+    uint64_t first, second, third;
+};
+inline Masks3 matchMasks64(const unsigned char* p, unsigned char first, unsigned char second, unsigned char third)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(second));
+    const __m128i c = _mm_set1_epi8(static_cast<char>(third));
+    Masks3 masks{0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        masks.first |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, a)))) << shift;
+        masks.second |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, b)))) << shift;
+        masks.third |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, c)))) << shift;
+    }
+    return masks;
+#else
+    return {matchMask64Portable(p, first), matchMask64Portable(p, second), matchMask64Portable(p, third)};
+#endif
+}
+
 // How many of the `count` bytes at p are `value`.
 inline size_t countByte(const unsigned char* p, size_t count, unsigned char value)
 {

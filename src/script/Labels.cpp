@@ -10,12 +10,21 @@
 
 namespace {
 
-bool isNameByte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+// A label name's bytes (letters, digits, "_") in lower case; 0 for the
+// bytes that end a name.
+struct NameBytes {
+    char lower[256] = {};
+    NameBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') lower[c] = static_cast<char>(c);
+            if (c >= 'A' && c <= 'Z') lower[c] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+};
+const NameBytes name_bytes;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char nameByte(char c) { return name_bytes.lower[static_cast<unsigned char>(c)]; }
 
 // Whether the "*" at `star` is the first thing on its line but blanks.
 bool startsLine(const char* star, const char* buffer_start)
@@ -23,11 +32,6 @@ bool startsLine(const char* star, const char* buffer_start)
     const char* p = star;
     while (p > buffer_start && isBlank(p[-1])) --p;
     return p == buffer_start || p[-1] == '\n';
-}
-
-size_t countLineEnds(const char* from, const char* to)
-{
-    return byte_scan::countByte(reinterpret_cast<const unsigned char*>(from), static_cast<size_t>(to - from), '\n');
 }
 
 // FNV-1a: names are short, and this spreads them well enough.
@@ -41,8 +45,8 @@ size_t hashName(const char* text, size_t length)
 }  // namespace
 
 // A label line is one whose first byte but blanks is "*". Rather than
-// visit every line, the scan jumps from "*" to "*" and counts the line ends
-// between labels in bulk. A label's name, positions and line count are the
+// visit every line, the scan looks at 64 bytes at a time for stars and line
+// ends together, and counts the line ends in bulk. A label's name, positions and line count are the
 // tokenizer's reading of its line (scanLabelToken): the name's letters,
 // digits and "_" in lower case after the "*" and any blanks; its statements
 // start on the next line, or on the label's own line when something other
@@ -61,27 +65,35 @@ int ScriptHandler::labelScript()
         int line;
     };
     std::vector<LabelLine> label_lines;
+    // One pass, 64 bytes at a time: where the stars are, and the line ends
+    // before each that begins a line.
     int line = 0;
-    const char* counted_to = start;
-    for (const char* p = start; p < end;) {
-        const char* star = static_cast<const char*>(std::memchr(p, '*', static_cast<size_t>(end - p)));
-        if (!star) break;
-        p = star + 1;
-        if (!startsLine(star, start)) continue;
-        line += static_cast<int>(countLineEnds(counted_to, star));
-        counted_to = star;
-        label_lines.push_back({star, line});
+    const char* p = start;
+    for (; end - p >= 64; p += 64) {
+        const byte_scan::Masks2 masks =
+            byte_scan::matchMasks64(reinterpret_cast<const unsigned char*>(p), '*', '\n');
+        for (uint64_t stars = masks.first; stars != 0; stars &= stars - 1) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctzll(stars));
+            if (!startsLine(p + at, start)) continue;
+            const uint64_t before = masks.second & ((uint64_t(1) << at) - 1);
+            label_lines.push_back({p + at, line + __builtin_popcountll(before)});
+        }
+        line += __builtin_popcountll(masks.second);
     }
-    const int total_lines = line + static_cast<int>(countLineEnds(counted_to, end));
+    for (; p < end; ++p) {
+        if (*p == '*' && startsLine(p, start)) label_lines.push_back({p, line});
+        line += *p == '\n';
+    }
+    const int total_lines = line;
 
     label_info.resize(label_lines.size());
     for (size_t i = 0; i < label_lines.size(); ++i) {
         LabelInfo& label = label_info[i];
         const char* p = skipBlanks(label_lines[i].star + 1);
         const char* name_end = p;
-        while (isNameByte(*name_end)) ++name_end;
+        while (nameByte(*name_end)) ++name_end;
         label.name.assign(p, name_end);
-        for (char& c : label.name) c = lowerAscii(c);
+        for (char& c : label.name) c = nameByte(c);
         p = skipBlanks(name_end);
         if (*p == ',') p = skipBlanks(p + 1);
 

@@ -63,14 +63,17 @@ char* LineEndNormaliser::normalise(const unsigned char* src, size_t count, char*
 
 size_t LineEndNormaliser::copyRun(const unsigned char* src, char*& w) const
 {
-    const uint64_t crs = byte_scan::matchMask64(src, '\r');
-    uint64_t stops = strip_bom_ ? byte_scan::matchMask64(src, 0xEF) : 0;
+    const byte_scan::Masks3 masks = byte_scan::matchMasks64(src, '\r', '\n', 0xEF);
+    const uint64_t crs = masks.first;
+    uint64_t stops = strip_bom_ ? masks.third : 0;
     if ((crs | stops) == 0) {
         std::memcpy(w, src, RUN_BYTES);
         w += RUN_BYTES;
         return RUN_BYTES;
     }
-    const uint64_t before_lf = crs ? byte_scan::matchMask64(src + 1, '\n') : 0;
+    // Bit i set where an LF follows byte i: the run's own LFs one place
+    // down, and the byte after the run (there: a run leaves one behind).
+    const uint64_t before_lf = (masks.second >> 1) | (uint64_t(src[RUN_BYTES] == '\n') << (RUN_BYTES - 1));
     stops |= crs & ~before_lf;
     const size_t limit = stops ? lowestBit(stops) : RUN_BYTES;
     uint64_t drops = crs & before_lf;

@@ -167,8 +167,30 @@ TEST_F(Media, AudioDeviceGrantsTheRequestedFormatOnTheDummyDriver)
     EXPECT_EQ(device.frequency(), 44100);
     EXPECT_EQ(device.format(), media::AudioDevice::FORMAT_S16LSB);
     EXPECT_EQ(device.channels(), 2);
+    EXPECT_EQ(device.bufferSamples(), media::AudioDevice::SILENT_BUFFER_SAMPLES);
     device.close();
     EXPECT_FALSE(device.isOpen());
+}
+
+// Real cards keep the long buffer that plays without gaps; only the silent
+// dummy device, whose closing waits out three buffers, gets a short one.
+TEST(AudioDeviceBuffer, OnlyTheSilentDriverGetsAShortBuffer)
+{
+    const struct {
+        const char* driver;
+        int samples;
+    } cases[] = {{"dummy", media::AudioDevice::SILENT_BUFFER_SAMPLES},
+                 {"pulseaudio", media::AudioDevice::BUFFER_SAMPLES},
+                 {"pipewire", media::AudioDevice::BUFFER_SAMPLES},
+                 {"alsa", media::AudioDevice::BUFFER_SAMPLES},
+                 {"disk", media::AudioDevice::BUFFER_SAMPLES},
+                 {nullptr, media::AudioDevice::BUFFER_SAMPLES}};
+    for (const auto& c : cases)
+        EXPECT_EQ(media::AudioDevice::bufferSamplesFor(c.driver), c.samples) << (c.driver ? c.driver : "(none)");
+    EXPECT_EQ(media::AudioDevice::BUFFER_SAMPLES, 4096);
+    // Three buffers (the one in hand and two to drain) within 40 ms at the
+    // engine's 44.1 kHz.
+    EXPECT_LE(3 * media::AudioDevice::SILENT_BUFFER_SAMPLES * 1000 / 44100, 40);
 }
 
 TEST_F(Media, FullScreenAndBackGivesTheWindowItsSizeAndTheWholePicture)
