@@ -43,8 +43,14 @@ for name in "${targets[@]}"; do
   mkdir -p "$FUZZ_DIR/corpus/$name" "fuzz/corpus/$name"
   log="$FUZZ_DIR/logs/$name.log"
   status=0
+  # The text decoders warn on stderr about every stray byte, as they
+  # should in a game; here that is gigabytes of log and a tenth of the
+  # speed. libFuzzer keeps its own and the sanitizers' reports on a copy
+  # of stderr, so closing it hides only the warnings.
+  quiet=()
+  [[ $name == text_decode ]] && quiet=(-close_fd_mask=2)
   "$FUZZ_DIR/fuzz/tavrel_fuzz_$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=60 \
-    -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/artifacts/$name-" \
+    "${quiet[@]}" -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/artifacts/$name-" \
     "$FUZZ_DIR/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   if [[ $status -eq 0 ]]; then
