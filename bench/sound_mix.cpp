@@ -8,8 +8,9 @@
 //
 // BM_bgmToFirstMusicBuffer: from the start of a piece (bytes in memory, as
 // the `bgm` command has them) to the first mixed buffer that holds
-// something other than silence. The dummy driver mixes 4096 frames
-// (93 ms) at a time, which bounds what can be seen here.
+// something other than silence. The dummy driver mixes 512 frames
+// (11.6 ms) at a time, a real card 4096 (93 ms): one buffer bounds what
+// can be seen here.
 
 #include <benchmark/benchmark.h>
 
