@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 // Binds the fields of a saved game's record (SaveFileRecord, in file form)
 // to the live fields that hold them, in one direction per run: CAPTURE
@@ -32,12 +33,11 @@ public:
 
     // A switch stored as `when_on` / `when_off`; on load only `when_on`
     // turns it on, any other value off.
-    void flag(int32_t& saved, bool& live, int32_t when_on = 1, int32_t when_off = 0)
-    {
-        if (capturing()) saved = live ? when_on : when_off;
-        else live = saved == when_on;
-    }
-    void flag(uint8_t& saved, bool& live, uint8_t when_on, uint8_t when_off)
+    // Either width the file uses (int32_t, uint8_t); the values take the
+    // stored field's type.
+    template <class Stored>
+    void flag(Stored& saved, bool& live, std::common_type_t<Stored> when_on = 1,
+              std::common_type_t<Stored> when_off = 0)
     {
         if (capturing()) saved = live ? when_on : when_off;
         else live = saved == when_on;
