@@ -23,7 +23,13 @@ public:
         return slot.address == address && address != nullptr ? &slot.entry : nullptr;
     }
 
-    const Entry& store(const char* address, const Entry& entry)
+    Entry* find(const char* address)
+    {
+        Slot& slot = slots_[slotOf(address)];
+        return slot.address == address && address != nullptr ? &slot.entry : nullptr;
+    }
+
+    Entry& store(const char* address, const Entry& entry)
     {
         Slot& slot = slots_[slotOf(address)];
         slot.address = address;

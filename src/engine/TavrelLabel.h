@@ -30,7 +30,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,17 +105,40 @@ public:
     // Dispatches a statement that the base table did not claim.
     int parseLine();
     // One statement through both tables; an allocation that fails in it is
-    // a script error, not an abort.
-    int runStatement();
-    // The rows command words resolved to, by statement (the execute file).
-    // The table row of the command word just read, from the cache or
-    // looked up and cached; null for anything the full dispatch must see
-    // (text, separators, user subroutines' own words, voice words, unknown
-    // words, the parse trace of -d -d).
-    const CommandCache::Command* cachedCommand();
-    // Runs a cached row as the two tables' dispatch would: a user
+    // a script error, not an abort. A command word whose row was noted on
+    // its reading runs at once; the rest goes through the full dispatch.
+    int runStatement()
+    {
+        // The full dispatch prints the statement it parses at this level.
+        const void* note = debug_level <= 1 && !script_h.isText() ? script_h.wordNote() : nullptr;
+        if (!note) return runStatementInFull();
+        try {
+            return runCachedCommand(*static_cast<const CommandCache::Command*>(note));
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        } catch (const std::length_error&) {
+            // What a container throws for a size it can never hold.
+            outOfMemory();
+        }
+    }
+    int runStatementInFull();
+    [[noreturn]] void outOfMemory();
+    // The table row of a command word read for the first time at its
+    // address, looked up and noted on the word's reading; null for anything
+    // the full dispatch must see (separators, voice words, unknown words).
+    const CommandCache::Command* lookUpCommand();
+    // Runs a remembered row as the two tables' dispatch would: a user
     // subroutine of that name first, then the row.
-    int runCachedCommand(const CommandCache::Command& command);
+    int runCachedCommand(const CommandCache::Command& command)
+    {
+        const CBString& word = *command.word;
+        const bool builtin_forced = script_h.string_buffer[0] == '_';
+        if (!builtin_forced && !interp.user_subroutines.empty() && interp.user_subroutines.count(word)) {
+            gosubReal(word, script_h.getNext());
+            return RESULT_CONTINUE;
+        }
+        return runCommand(word, command.row);
+    }
     // Orderly shutdown: writes what persists between runs.
     void quit();
     // The engine's own defaults (part of definereset).

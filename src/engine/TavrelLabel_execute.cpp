@@ -25,9 +25,10 @@ constexpr auto EXECUTION_SLICE = std::chrono::milliseconds(10);
 
 // Where a run of statements hands the loop its turn: after the real-time
 // slice, or after a number of statements when one is set (tests on a
-// virtual clock). Reading the clock costs more than a simple statement, so
-// it is read once every CLOCK_STRIDE statements: far less than the slice
-// even for slow statements.
+// virtual clock), or when a quit signal came. Reading the clock costs more
+// than a simple statement, so it is read once every CLOCK_STRIDE
+// statements: far less than the slice even for slow statements; the
+// signal flag is looked at then too.
 class ExecutionSlice {
 public:
     explicit ExecutionSlice(int statements)
@@ -39,10 +40,10 @@ public:
     // Asked before each statement; a counted slice runs its statements.
     bool over()
     {
-        if (statements_left_ > 0) return --statements_left_ == 0;
+        if (statements_left_ > 0) return --statements_left_ == 0 || platform::quitSignalled();
         if (--countdown_ > 0) return false;
         countdown_ = CLOCK_STRIDE;
-        return std::chrono::steady_clock::now() >= end_;
+        return platform::quitSignalled() || std::chrono::steady_clock::now() >= end_;
     }
 
 private:
@@ -94,17 +95,18 @@ void TavrelLabel::executeLabel()
         while (interp.current_line < interp.current_label_info.num_of_lines) {
             // The statement read last has not run yet: after the event loop's
             // turn, the next timer event starts here again.
-            if (platform::quitSignalled() || slice.over()) {
+            if (slice.over()) {
                 advancePhase(0);
                 waits.resume_queued = true;
                 return;
             }
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);
             const CBString& token = script_h.string_buffer;
+            const char head = token.empty() ? '\0' : token[0];
             // Past the last byte nothing can advance the line count.
             if (token.empty() && *script_h.getNext() == '\0' && !script_h.isText()) break;
 
-            if (!token.empty() && token[0] == '~') {
+            if (head == '~') {
                 interp.last_tilde_address = script_h.getNext();
                 readToken();
                 continue;
@@ -121,7 +123,6 @@ void TavrelLabel::executeLabel()
 
             const char* statement = script_h.getCurrent();
             // Commands and text lines, each once however often it waits.
-            char head = token.empty() ? '\0' : token[0];
             bool separator = !script_h.isText() && (head == '\0' || head == ';' || head == '*' || head == ':' || head == '\n');
             if (!separator && statement != input.rerun_statement) ++input.autoplay_statements;
             input.rerun_statement = nullptr;
@@ -164,53 +165,49 @@ void TavrelLabel::executeLabel()
     }
 }
 
-int TavrelLabel::runStatement()
+int TavrelLabel::runStatementInFull()
 {
     try {
-        if (const CommandCache::Command* command = cachedCommand()) return runCachedCommand(*command);
+        if (debug_level <= 1 && !script_h.isText())
+            if (const CommandCache::Command* command = lookUpCommand()) return runCachedCommand(*command);
         int result = ScriptParser::parseLine();
         return result == RESULT_NO_MATCH ? parseLine() : result;
     } catch (const std::bad_alloc&) {
-        errorAndExit("out of memory");
+        outOfMemory();
     } catch (const std::length_error&) {
-        // What a container throws for a size it can never hold.
-        errorAndExit("out of memory");
+        outOfMemory();
     }
 }
 
-const CommandCache::Command* TavrelLabel::cachedCommand()
+void TavrelLabel::outOfMemory() { errorAndExit("out of memory"); }
+
+// The table row of the command word just read, noted on the word's reading
+// so that the next run of the statement finds it at once; null for what
+// the full dispatch must look at (user subroutines are checked on each run).
+const CommandCache::Command* TavrelLabel::lookUpCommand()
 {
-    // The full dispatch prints the statement it parses at this level.
-    if (debug_level > 1 || script_h.isText()) return nullptr;
     const CBString& token = script_h.string_buffer;
     if (token.empty() || !isCommandWordStart(token[0])) return nullptr;
     std::string_view word(token);
     if (word[0] == '_') word.remove_prefix(1);
-    const char* address = script_h.getCurrent();
-    if (const CommandCache::Command* hit = interp.commands.find(address, word)) return hit;
 
     // The order of the full dispatch: the base table, voice words, then the
     // engine table.
     const CBString key(word);
+    const CommandCache::Command* command = nullptr;
     const func_lut_t& base = ScriptParser::commandTable();
-    auto base_row = base.find(key);
-    if (base_row != base.end()) return &interp.commands.store(address, {&base_row->first, base_row->second});
-    if (!::sound::voiceFileName(key).empty()) return nullptr;
     const sfunc_lut_t& engine = commandTable();
-    auto engine_row = engine.find(key);
-    if (engine_row == engine.end()) return nullptr;
-    return &interp.commands.store(address, {&engine_row->first, baseRow(engine_row->second)});
-}
-
-int TavrelLabel::runCachedCommand(const CommandCache::Command& command)
-{
-    const CBString& word = *command.word;
-    const bool builtin_forced = script_h.string_buffer[0] == '_';
-    if (!builtin_forced && !interp.user_subroutines.empty() && interp.user_subroutines.count(word)) {
-        gosubReal(word, script_h.getNext());
-        return RESULT_CONTINUE;
+    if (auto base_row = base.find(key); base_row != base.end()) {
+        command = &interp.commands.remember(base_row->first, base_row->second);
+    } else if (!::sound::voiceFileName(key).empty()) {
+        return nullptr;
+    } else if (auto engine_row = engine.find(key); engine_row != engine.end()) {
+        command = &interp.commands.remember(engine_row->first, baseRow(engine_row->second));
+    } else {
+        return nullptr;
     }
-    return runCommand(word, command.row);
+    script_h.setWordNote(command);
+    return command;
 }
 
 int TavrelLabel::parseLine()

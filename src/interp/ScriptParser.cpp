@@ -88,10 +88,8 @@ void ScriptParser::refuseOutsideDefine(const CBString& word, CommandPlace place,
     errorAndExit(defineOnlyRefusal(word, place, refusal));
 }
 
-void ScriptParser::readToken()
+void ScriptParser::textTokenRead()
 {
-    script_h.readToken();
-    if (!script_h.isText()) return;
     interp.string_buffer_offset = 0;
     if (settings.line_page_mode == 0) return;
     // Line-page mode turns every text line into a page (or click) wait.
@@ -142,8 +140,14 @@ void ScriptParser::enterLabel(const ScriptHandler::LabelInfo& label)
     if (!label.label_header || interp.current_label_info.label_header != label.label_header)
         interp.current_label_info = label;
     // The label-relative line of its own first statement: the line ends
-    // between its "*" and that statement (1, or 0 for "*label :command").
-    interp.current_line = static_cast<int>(std::count(label.label_header, label.start_address, '\n'));
+    // between its "*" and that statement (1, or 0 for "*label :command"),
+    // counted once while jumps go to the same label.
+    LabelStartLine& start = interp.label_start_line;
+    if (start.header != label.label_header || start.address != label.start_address) {
+        start = {label.label_header, label.start_address,
+                 static_cast<int>(std::count(label.label_header, label.start_address, '\n'))};
+    }
+    interp.current_line = start.line;
     script_h.setCurrent(label.start_address);
 }
 

@@ -91,7 +91,12 @@ public:
     void errorAndCont(const CBString& message, const CBString& detail = CBString()) const;
 
     // Reads the next statement head; text tokens get the line-page wait.
-    void readToken();
+    void readToken()
+    {
+        script_h.readToken();
+        if (script_h.isText()) textTokenRead();
+    }
+    void textTokenRead();
     // Dispatches a statement through the base table; 0 when it is not one
     // of the base class's.
     int parseLine();

@@ -57,6 +57,8 @@ int ScriptHandler::labelScript()
     label_logged.clear();
     label_arguments.clear();
     int_arguments.clear();
+    word_tokens.clear();
+    word_read = nullptr;
     const char* const start = scriptStart();
     const char* const end = scriptEnd();
 

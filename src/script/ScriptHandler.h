@@ -138,6 +138,16 @@ public:
     const char* getCurrent() const { return current_script; }
     const char* getNext() const { return next_script; }
     bool isText() const { return text_flag; }
+    // The interpreter's note on the command word just read (what it found
+    // the word to name), kept beside that word's reading at its address so
+    // that a statement run again finds it at once. Null when the token just
+    // read is no command word or has no note yet; the store never looks
+    // inside a note, and a note must depend on nothing but the word.
+    const void* wordNote() const { return word_read ? word_read->note : nullptr; }
+    void setWordNote(const void* note)
+    {
+        if (word_read) word_read->note = note;
+    }
     bool hasMoreArgs() const { return (end_status & END_COMMA) != 0; }
     int getEndStatus() const { return end_status; }
     // Past the blanks at address and one comma with the blanks after it;
@@ -284,6 +294,17 @@ private:
         int end_status = 0;
     };
     AddressCache<IntArgument, 10> int_arguments;
+    // The command words read so far, by the address of their first byte:
+    // the word in lower case and what reading it left behind. A word
+    // depends on nothing but the bytes, which never change once loaded.
+    struct WordToken {
+        CBString word;
+        const char* next = nullptr;
+        int end_status = 0;
+        const void* note = nullptr;
+    };
+    AddressCache<WordToken, 11> word_tokens;
+    WordToken* word_read = nullptr;  // the entry of the token just read, when a word
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;
@@ -295,6 +316,8 @@ private:
     char readStrBufOutside(int offset) const;
     void markRead(const char* address);
     const char* readWord(const char* p);
+    void readWordToken(const char* p);
+    const CBString& readNewToken(const char* p, bool no_kidoku);
     void readOldStyleText(const char*& p, bool no_kidoku);
     bool readMarkedText(const char*& p);
     void appendInterpolation(const char*& p);

@@ -51,12 +51,29 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
     if (!no_kidoku) markAsKidoku(p);
 
     string_buffer.clear();
+    // A command word read before at this address: only words are kept.
+    if (WordToken* known = word_tokens.find(p)) {
+        // A few letters: byte by byte costs less than a copy call.
+        for (char c : known->word) string_buffer.push_back(c);
+        next_script = known->next;
+        end_status = known->end_status;
+        word_read = known;
+        return string_buffer;
+    }
+    word_read = nullptr;
+    return readNewToken(p, no_kidoku);
+}
+
+// readToken's reading of what is not a word it has read before.
+const CBString& ScriptHandler::readNewToken(const char* p, bool no_kidoku)
+{
     for (;;) {
         char c = *p;
         // Command words first: most statements are commands, and neither
         // text marker is a letter.
         if (isAsciiLetter(c) || c == '_') {
-            p = readWord(p);
+            readWordToken(p);
+            return string_buffer;
         } else if (c == '~' || c == '\n' || c == ':') {
             // Before the text checks: the line end follows every statement,
             // and no text marker is one of these.
@@ -91,6 +108,14 @@ const CBString& ScriptHandler::readToken(bool no_kidoku)
 
     next_script = checkComma(p);
     return string_buffer;
+}
+
+// The command word starting at p as the token, kept by its address for
+// the next reading there (each pass of a loop).
+void ScriptHandler::readWordToken(const char* p)
+{
+    next_script = checkComma(readWord(p));
+    word_read = &word_tokens.store(p, {string_buffer, next_script, end_status, nullptr});
 }
 
 // A command word, lower case, appended to string_buffer; returns its end.
@@ -208,6 +233,7 @@ void ScriptHandler::appendInterpolation(const char*& p)
 const CBString& ScriptHandler::readLabel()
 {
     end_status = END_NONE;
+    word_read = nullptr;
     current_script = next_script;
     LabelToken token = scanLabelToken(current_script);
     if (token.is_variable) {

@@ -4,34 +4,30 @@
 
 namespace {
 
-// A statement's row is found again only while the same word is read at the
-// same address: another word there (a statement read differently) or
-// another address asks the tables again; a reset forgets every row.
-TEST(CommandCache, FindsARowOnlyForItsAddressAndWord)
+// The script store keeps pointers to remembered commands beside the words
+// it has read, so a command must stay where it is and keep the first row
+// remembered for its word; each table key has its own.
+TEST(CommandCache, KeepsOneCommandPerTableKeyWhereItStays)
 {
     CommandCache cache;
     const CBString add = "add", addition = "addition";
-    const char statement[] = "add %0,1\nadd %1,1\n";
-    cache.store(statement, {&add, {nullptr, DEFINE_ONLY, "refused"}});
+    const CommandCache::Command& first = cache.remember(add, {nullptr, DEFINE_ONLY, "refused"});
+    EXPECT_EQ(first.word, &add);
+    EXPECT_EQ(first.row.place, DEFINE_ONLY);
+    EXPECT_STREQ(first.row.refusal, "refused");
 
-    const auto* hit = cache.find(statement, "add");
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->row.place, DEFINE_ONLY);
-    EXPECT_STREQ(hit->row.refusal, "refused");
-    EXPECT_EQ(hit->word, &add);
+    const CommandCache::Command& other = cache.remember(addition, {nullptr, DEFINE_ONLY_DETAIL, nullptr});
+    EXPECT_NE(&other, &first);
+    EXPECT_EQ(other.word, &addition);
+    for (int i = 0; i < 100; ++i) {
+        const CBString* key = new CBString("word" + std::to_string(i));
+        cache.remember(*key, {nullptr, ANYWHERE, nullptr});
+    }
 
-    EXPECT_EQ(cache.find(statement, "ad"), nullptr);
-    EXPECT_EQ(cache.find(statement, "adx"), nullptr);
-    EXPECT_EQ(cache.find(statement, "addition"), nullptr);
-    EXPECT_EQ(cache.find(statement + 9, "add"), nullptr);
-
-    cache.store(statement, {&addition, {nullptr, DEFINE_ONLY_DETAIL, nullptr}});
-    EXPECT_EQ(cache.find(statement, "add"), nullptr);
-    ASSERT_NE(cache.find(statement, "addition"), nullptr);
-    EXPECT_EQ(cache.find(statement, "addition")->row.place, DEFINE_ONLY_DETAIL);
-
-    cache.reset();
-    EXPECT_EQ(cache.find(statement, "addition"), nullptr);
+    const CommandCache::Command& again = cache.remember(add, {nullptr, ANYWHERE, nullptr});
+    EXPECT_EQ(&again, &first);
+    EXPECT_EQ(again.row.place, DEFINE_ONLY);
+    EXPECT_EQ(first.word, &add);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "common/ProgramExit.h"
 
+#include <cctype>
+#include <set>
+
 namespace {
 
 struct Token {
@@ -82,6 +85,57 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"OldStyleDigitAlignment", "1 x\n", {{"1 x\n", false, true}, {"\n", false, false}}},
         TokenCase{"OldStyleStopsAtMarker", "12^a^", {{"12", false, true}, {"a", false, true}, {"\n", false, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A command word is read once per address: reading the same statements
+// again gives the same tokens, positions and comma states, and each word
+// brings back the note the interpreter left on it there, and only there.
+TEST_F(Tokenizer, WordsReadAgainGiveTheSameTokensAndTheirNotes)
+{
+    loadText("MOV %0,1 : _add ,%0\nmov %1,2\n^text^\n*lbl\nmov\n");
+    struct Read {
+        std::string token;
+        const char* next;
+        bool comma;
+        bool is_text;
+    };
+    static const char marks[40] = {};
+    const auto isWord = [](const std::string& token) {
+        return std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_';
+    };
+    const auto readAll = [&](std::vector<const void*>& notes, bool leave_notes) {
+        std::vector<Read> reads;
+        script.setCurrent(script.scriptStart());
+        for (int guard = 0; guard < 40; ++guard) {
+            const CBString& token = script.readToken();
+            if (token.empty() && *script.getNext() == '\0') break;
+            reads.push_back({token, script.getNext(), script.hasMoreArgs(), script.isText()});
+            notes.push_back(script.wordNote());
+            if (leave_notes && !script.isText() && isWord(token)) script.setWordNote(&marks[guard]);
+            // Skip each word's arguments, as a command would.
+            if (!script.isText() && token != "\n" && token != ":" && token[0] != '*') script.skipToken();
+        }
+        return reads;
+    };
+
+    std::vector<const void*> first_notes, second_notes;
+    const std::vector<Read> first = readAll(first_notes, true);
+    const std::vector<Read> second = readAll(second_notes, false);
+    ASSERT_EQ(first.size(), second.size());
+    std::vector<std::string> words;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].token, second[i].token) << i;
+        EXPECT_EQ(first[i].next, second[i].next) << i;
+        EXPECT_EQ(first[i].comma, second[i].comma) << i;
+        EXPECT_EQ(first_notes[i], nullptr) << i;
+        const bool word = !first[i].is_text && !first[i].token.empty() && isWord(first[i].token);
+        if (word) words.push_back(first[i].token);
+        EXPECT_EQ(second_notes[i] != nullptr, word) << first[i].token;
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"mov", "_add", "mov", "mov"}));
+    std::set<const void*> distinct(second_notes.begin(), second_notes.end());
+    distinct.erase(nullptr);
+    EXPECT_EQ(distinct.size(), 4u);
+}
 
 TEST_F(Tokenizer, MovLeavesNextAtArgument)
 {

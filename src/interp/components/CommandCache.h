@@ -1,23 +1,23 @@
 #pragma once
 
-#include "common/AddressCache.h"
 #include "common/StringUtil.h"
 #include "interp/CommandEntry.h"
 
-#include <string_view>
+#include <map>
 
 class ScriptParser;
 
-// The table rows that command words resolved to, by the address of their
-// statement: a statement that runs again (each pass of a loop) finds its
-// row here instead of looking its word up in the tables again.
+// The table rows that command words were found to name, each kept once at
+// an address that never moves, so that the word's reading in the script
+// store can carry a pointer to it (`ScriptHandler::wordNote`): a statement
+// that runs again (each pass of a loop) finds its row there instead of
+// looking its word up in the tables again.
 //
-// A row is trusted only while its word is the word read now, so a replaced
-// or stale slot costs one table lookup, never a wrong command. Only rows
-// are kept, which depend on nothing but the word: user subroutines (which
-// `defsub` adds while the script runs), voice words and unknown words are
-// left to the full lookup. A lookup aid, not game state: nothing of it is
-// saved, and a reset only empties it.
+// Only rows are kept, which depend on nothing but the word: user
+// subroutines (which `defsub` adds while the script runs), voice words and
+// unknown words are left to the full lookup. The tables never change, so
+// nothing kept is ever wrong or dropped; it is a lookup aid, not game
+// state, and nothing of it is saved.
 class CommandCache {
 public:
     // Rows of both tables are kept in the base's form: the engine's
@@ -30,26 +30,13 @@ public:
         CommandEntry<Handler> row;
     };
 
-    // The command stored for `word` read at `address`; null when there is none.
-    const Command* find(const char* address, std::string_view word) const
+    // The command kept for the table row keyed by `word`; the first call
+    // for a word keeps `row`, later ones return what was kept.
+    const Command& remember(const CBString& word, const CommandEntry<Handler>& row)
     {
-        const Command* command = commands_.find(address);
-        return command && sameWord(*command->word, word) ? command : nullptr;
+        return commands_.try_emplace(&word, Command{&word, row}).first->second;
     }
-
-    const Command& store(const char* address, const Command& command) { return commands_.store(address, command); }
-
-    void reset() { commands_.clear(); }
 
 private:
-    // Command words are a few letters: a loop beats a call to memcmp.
-    static bool sameWord(const CBString& stored, std::string_view word)
-    {
-        if (stored.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i)
-            if (stored[i] != word[i]) return false;
-        return true;
-    }
-
-    AddressCache<Command, 12> commands_;
+    std::map<const CBString*, Command> commands_;
 };

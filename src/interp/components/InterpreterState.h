@@ -24,6 +24,14 @@ struct NestInfo {
 // Where the interpreter is and what it has been told to call: the mode,
 // the position, the call stack, the user and text subroutines, and the
 // command rows its statements resolved to.
+// Which line of a label holds its first statement, for the label whose
+// "*" is at `header` and whose statements start at `address`.
+struct LabelStartLine {
+    const char* header = nullptr;
+    const char* address = nullptr;
+    int line = 0;
+};
+
 struct InterpreterState {
     enum { NORMAL_MODE = 0, DEFINE_MODE = 1 };
     int current_mode = DEFINE_MODE;
@@ -47,6 +55,9 @@ struct InterpreterState {
     CBString dll_str;
     int dll_ret = 0;
     CommandCache commands;
+    // The line of the last label entered by a jump that holds its first
+    // statement, counted from the label's own line (a lookup aid).
+    LabelStartLine label_start_line;
 
     // definereset: back to the definition section with nothing defined.
     // The position is kept (definereset positions at "define" right after)
@@ -66,6 +77,6 @@ struct InterpreterState {
         dll_ret = 0;
         nest_infos.clear();
         current_mode = DEFINE_MODE;
-        commands.reset();
+        label_start_line = {};
     }
 };
