@@ -211,7 +211,7 @@ private:
             walk_.diagnostics.push_back({line_, Diagnostic::ERROR, "the engine stops on this line"});
             return lineEnd(p);
         }
-        const CBString& token = script_.string_buffer;
+        const CBString& token = script_.token();
         if (script_.isText()) {
             noteText();
             return std::max(script_.getNext(), p + 1);

@@ -132,7 +132,7 @@ public:
     int runCachedCommand(const CommandCache::Command& command)
     {
         const CBString& word = *command.word;
-        const bool builtin_forced = script_h.string_buffer[0] == '_';
+        const bool builtin_forced = script_h.token()[0] == '_';
         if (!builtin_forced && !interp.user_subroutines.empty() && interp.user_subroutines.count(word)) {
             gosubReal(word, script_h.getNext());
             return RESULT_CONTINUE;

@@ -33,15 +33,16 @@ class ExecutionSlice {
 public:
     explicit ExecutionSlice(int statements)
         : end_(std::chrono::steady_clock::now() + EXECUTION_SLICE),
-          statements_left_(statements > 0 ? statements + 1 : 0)
+          counted_(statements > 0),
+          countdown_(statements > 0 ? statements + 1 : 1)
     {
     }
 
     // Asked before each statement; a counted slice runs its statements.
     bool over()
     {
-        if (statements_left_ > 0) return --statements_left_ == 0 || platform::quitSignalled();
         if (--countdown_ > 0) return false;
+        if (counted_) return true;
         countdown_ = CLOCK_STRIDE;
         return platform::quitSignalled() || std::chrono::steady_clock::now() >= end_;
     }
@@ -49,8 +50,10 @@ public:
 private:
     static constexpr int CLOCK_STRIDE = 64;
     std::chrono::steady_clock::time_point end_;
-    int statements_left_;  // 0: the slice is real time
-    int countdown_ = 1;    // the first statement reads the clock
+    bool counted_;
+    // Statements before the next look: the rest of a counted slice, or of
+    // the stride (the first statement of a real-time slice looks at once).
+    int countdown_;
 };
 
 bool isCommandWordStart(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
@@ -81,7 +84,7 @@ void TavrelLabel::traceStatement(int& repeat_count, const char*& last_address, i
     }
     std::printf("*****  executeLabel %s:%d/%d:%d:%d [%s] *****\n", interp.current_label_info.name.c_str(),
                 interp.current_line, interp.current_label_info.num_of_lines, interp.string_buffer_offset,
-                waits.display_mode, traceToken(script_h.string_buffer).c_str());
+                waits.display_mode, traceToken(script_h.token()).c_str());
     std::fflush(stdout);
 }
 
@@ -101,8 +104,8 @@ void TavrelLabel::executeLabel()
                 return;
             }
             if (debug_level >= 1) traceStatement(repeat_count, last_address, last_offset);
-            const CBString& token = script_h.string_buffer;
-            const char head = token.empty() ? '\0' : token[0];
+            const CBString& token = script_h.token();
+            const char head = token.c_str()[0];  // the terminating zero when empty
             // Past the last byte nothing can advance the line count.
             if (token.empty() && *script_h.getNext() == '\0' && !script_h.isText()) break;
 
@@ -130,15 +133,17 @@ void TavrelLabel::executeLabel()
             // before it; the dispatcher would answer the same, after printing
             // it for -d -d.
             int result = separator && debug_level <= 1 ? int(RESULT_CONTINUE) : runStatement();
-            // A text line takes one pass per character and a waiting command
-            // runs again: the next pass at the same place goes on with it.
-            if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
-
-            if (result & RESULT_SKIP_LINE) {
-                script_h.skipLine(1);
-                if (++interp.current_line >= interp.current_label_info.num_of_lines) break;
+            if (result != RESULT_CONTINUE) {
+                // A text line takes one pass per character and a waiting
+                // command runs again: the next pass at the same place goes
+                // on with it.
+                if (result & (RESULT_REREAD | RESULT_NO_READ)) input.rerun_statement = statement;
+                if (result & RESULT_SKIP_LINE) {
+                    script_h.skipLine(1);
+                    if (++interp.current_line >= interp.current_label_info.num_of_lines) break;
+                }
+                if (result & RESULT_REREAD) script_h.setCurrent(statement);
             }
-            if (result & RESULT_REREAD) script_h.setCurrent(statement);
             if (!(result & RESULT_NO_READ)) {
                 if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
                     waits.skip_to_wait = false;
@@ -186,7 +191,7 @@ void TavrelLabel::outOfMemory() { errorAndExit("out of memory"); }
 // the full dispatch must look at (user subroutines are checked on each run).
 const CommandCache::Command* TavrelLabel::lookUpCommand()
 {
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     if (token.empty() || !isCommandWordStart(token[0])) return nullptr;
     std::string_view word(token);
     if (word[0] == '_') word.remove_prefix(1);
@@ -212,7 +217,7 @@ const CommandCache::Command* TavrelLabel::lookUpCommand()
 
 int TavrelLabel::parseLine()
 {
-    CBString word = script_h.string_buffer;
+    CBString word = script_h.token();
     if (!word.empty() && word[0] == '_') word.erase(0, 1);
 
     if (script_h.isText()) {

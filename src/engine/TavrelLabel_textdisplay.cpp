@@ -37,7 +37,7 @@ bool isSentenceEnd(uint16_t code)
 
 int TavrelLabel::textLine()
 {
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     const char* begin = token.c_str();
     const char* end = begin + token.size();
     if (text_display.sentence_font.pos_x == 0 && text_display.sentence_font.pos_y == 0 &&
@@ -64,7 +64,7 @@ int TavrelLabel::textLine()
 void TavrelLabel::breakLineAhead()
 {
     if (text_display.no_newline) return;
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     if (interp.string_buffer_offset < 0 || interp.string_buffer_offset >= int(token.size())) return;
     const char* begin = token.c_str();
     const char* end = begin + token.size();
@@ -111,7 +111,7 @@ void TavrelLabel::breakLineAhead()
 int TavrelLabel::textCommand()
 {
     if (!interp.pretextgosub_label.empty()) {
-        const CBString& token = script_h.string_buffer;
+        const CBString& token = script_h.token();
         const char* at = token.c_str() + std::min<size_t>(interp.string_buffer_offset, token.size());
         const CBString bracket = file_encoding->Encode(0x3010);
         bool opens_tag = *at == '[' || (settings.zenkakko && !bracket.empty() &&
@@ -135,7 +135,7 @@ int TavrelLabel::textCommand()
 
 int TavrelLabel::processText()
 {
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     if (interp.string_buffer_restore >= 0) {
         interp.string_buffer_offset = interp.string_buffer_restore;
         interp.string_buffer_restore = -1;
@@ -296,7 +296,7 @@ void TavrelLabel::startTextWait()
 
 int TavrelLabel::drawClickCharacter(bool flush)
 {
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     const char* begin = token.c_str();
     return drawChar(begin + interp.string_buffer_offset, begin + token.size(), &text_display.sentence_font, flush, true,
                     textTargetSurface(), &layers.text_info);
@@ -328,7 +328,7 @@ int TavrelLabel::clickWait(bool display_char)
     }
     if (!interp.textgosub_label.empty()) {
         // saveoff belongs to the save format.
-        const CBString& token = script_h.string_buffer;
+        const CBString& token = script_h.token();
         int size = file_encoding->Charsz(token.c_str() + interp.string_buffer_offset, token.c_str() + token.size());
         interp.textgosub_state =
             script_h.readStrBuf(interp.string_buffer_offset + (size > 0 ? size : 1)) == '\n' ? 4 : 1;

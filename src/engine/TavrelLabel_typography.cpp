@@ -92,8 +92,8 @@ int TavrelLabel::puttextCommand(const CBString&)
         return result;
     // The string stands in for the token of a text line, and the command
     // runs again for each character: the offset keeps the progress.
-    const CBString word = script_h.string_buffer;
-    script_h.string_buffer = withoutTextMarker(text) + "\n";
+    const CBString word = script_h.token();
+    script_h.editableToken() = withoutTextMarker(text) + "\n";
     int result = processText();
     if (script_h.readStrBuf(interp.string_buffer_offset) == '\n') {
         result = RESULT_CONTINUE;
@@ -106,7 +106,7 @@ int TavrelLabel::puttextCommand(const CBString&)
         interp.string_buffer_offset = 0;
         // The statement is a command again: its line ends where the
         // script's does, not at the end of the string.
-        script_h.string_buffer = word;
+        script_h.editableToken() = word;
         return RESULT_CONTINUE;
     }
     if (result & RESULT_NO_READ) result = (result & ~RESULT_NO_READ) | RESULT_REREAD;

@@ -94,7 +94,7 @@ void ScriptParser::textTokenRead()
     if (settings.line_page_mode == 0) return;
     // Line-page mode turns every text line into a page (or click) wait.
     const char wait = settings.line_page_mode == 1 ? '\\' : '@';
-    CBString& token = script_h.string_buffer;
+    CBString& token = script_h.editableToken();
     if (!token.empty() && token.back() == '\n')
         token.insert(token.size() - 1, 1, wait);
     else
@@ -103,7 +103,7 @@ void ScriptParser::textTokenRead()
 
 int ScriptParser::parseLine()
 {
-    const CBString& token = script_h.string_buffer;
+    const CBString& token = script_h.token();
     if (debug_level > 1) {
         std::printf("ScriptParser::Parseline %s\n", token.c_str());
         std::fflush(stdout);
@@ -185,7 +185,7 @@ void ScriptParser::pushNest(const NestInfo& entry)
 
 void ScriptParser::gosubDoTextgosub()
 {
-    int wait_size = script_text::charSize(script_h.string_buffer.c_str() + interp.string_buffer_offset);
+    int wait_size = script_text::charSize(script_h.token().c_str() + interp.string_buffer_offset);
     char after = script_h.readStrBuf(interp.string_buffer_offset + (wait_size > 0 ? wait_size : 1));
     if (after == '\n' || after == '\0') {
         gosubReal(interp.textgosub_label, script_h.getNext());

@@ -290,7 +290,7 @@ protected:
     // Inline: every statement that runs a command passes here.
     int runCommand(const CBString& word, const CommandEntry<CommandHandler>& row)
     {
-        if (debug_level >= 1 && script_h.string_buffer[0] == '_') noteForcedBuiltin(word);
+        if (debug_level >= 1 && script_h.token()[0] == '_') noteForcedBuiltin(word);
         if (row.place != ANYWHERE) refuseOutsideDefine(word, row.place, row.refusal);
         return (this->*(row.handler))(word);
     }

@@ -35,7 +35,7 @@ constexpr int VAR_INT_CONST = VAR_INT | VAR_CONST;
 // into. A script line of a hundred thousand "(" must stop with a script
 // error rather than exhaust the stack, so the depth is bounded far beyond
 // what any real argument needs.
-constexpr int MAX_NESTING = 256;
+constexpr int MAX_NESTING = ScriptHandler::MAX_PARSE_NESTING;
 
 class NestingGuard {
 public:
@@ -373,30 +373,12 @@ CBString ScriptHandler::parseStr(const char** p)
     return result;
 }
 
-int ScriptHandler::readInt()
+// readInt past the lone arguments it knows.
+int ScriptHandler::readNewInt()
 {
-    end_status = END_NONE;
-    current_variable.reset();
-    current_script = next_script;
     const char* p = current_script;
     int value = 0;
-    // The readers would nest three deep for a lone operand.
-    const bool lone_allowed = parse_nesting_depth + 3 <= MAX_NESTING;
-    if (lone_allowed) {
-        if (const IntArgument* known = int_arguments.find(p)) {
-            // What reading it below leaves behind.
-            next_script = known->next;
-            end_status = known->end_status;
-            if (!known->variable) {
-                current_variable.type = VAR_INT_CONST;
-                return known->number;
-            }
-            current_variable.type = VAR_INT;
-            current_variable.var_no = known->number;
-            return variable_data[static_cast<size_t>(known->number)].num;
-        }
-    }
-    const LoneOperand lone = lone_allowed ? loneOperand(p) : LoneOperand{};
+    const LoneOperand lone = loneReadAllowed() ? loneOperand(p) : LoneOperand{};
     if (!lone.found) {
         value = parseIntExpression(&p);
     } else if (lone.variable) {

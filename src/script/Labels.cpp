@@ -59,6 +59,7 @@ int ScriptHandler::labelScript()
     int_arguments.clear();
     word_tokens.clear();
     word_read = nullptr;
+    token_ = &string_buffer;
     const char* const start = scriptStart();
     const char* const end = scriptEnd();
 
@@ -192,8 +193,9 @@ bool ScriptHandler::hasLabel(const CBString& name) const
 void ScriptHandler::logLabel(const LabelInfo& label)
 {
     const size_t index = static_cast<size_t>(&label - label_info.data());
+    // The versions are kept for every label once the first is logged.
+    if (index < label_logged.size() && label_logged[index] == label_log.version()) return;
     if (label_logged.size() != label_info.size()) label_logged.assign(label_info.size(), 0);
-    if (label_logged[index] == label_log.version()) return;
     label_log.add(label.name, *this);
     label_logged[index] = label_log.version();
 }

@@ -67,7 +67,7 @@ int ScriptHandler::scriptLineForErrors() const
 void ScriptHandler::errorAndExit(const CBString& message) const
 {
     std::fprintf(stderr, "Script error (line %d): %s\n(String buffer: [%s])\n", scriptLineForErrors(), message.c_str(),
-                 string_buffer.c_str());
+                 token_->c_str());
     exitProgram(-1);
 }
 

@@ -44,6 +44,8 @@ public:
     };
 
     ScriptHandler();
+    ScriptHandler(const ScriptHandler&) = delete;
+    ScriptHandler& operator=(const ScriptHandler&) = delete;
 
     // Finds, unscrambles and indexes the script. `filename` is the
     // "--script" name or empty. Returns 0, or -1 after printing why.
@@ -126,7 +128,50 @@ public:
     // Reads the next statement head: a command word, label, comment,
     // separator or display text (with variables interpolated and inline
     // tags translated). Marks its position as read unless no_kidoku.
-    const CBString& readToken(bool no_kidoku = false);
+    // Inline: every statement starts here, most with a separator or a word
+    // read before.
+    const CBString& readToken(bool no_kidoku = false)
+    {
+        end_status = END_NONE;
+        current_variable.reset();
+        text_flag = false;
+        current_script = next_script;
+        const char* p = current_script;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!no_kidoku) markAsKidoku(p);
+
+        // The separators that follow most statements are tokens of their
+        // own, never built.
+        if (const CBString* separator = separatorToken(*p)) {
+            token_ = separator;
+            word_read = nullptr;
+            if (!no_kidoku) markAsKidoku(++p);
+            next_script = checkComma(p);
+            return *separator;
+        }
+        // A command word read before at this address: only words are kept.
+        if (WordToken* known = word_tokens.find(p)) {
+            next_script = known->next;
+            end_status = known->end_status;
+            word_read = known;
+            token_ = &known->word;
+            return known->word;
+        }
+        return readNewToken(p, no_kidoku);
+    }
+    // The token read last, the same text until the next is read. A word
+    // read before at its address is not copied: the text is where it was
+    // kept.
+    const CBString& token() const { return *token_; }
+    // The token to change in place, or to replace (a text display that
+    // stands a string in for the text of a line).
+    CBString& editableToken()
+    {
+        if (token_ != &string_buffer) string_buffer = *token_;
+        token_ = &string_buffer;
+        word_read = nullptr;
+        return string_buffer;
+    }
     // The label token at next_script ("*name", or "$n" for a label named
     // by a string variable).
     const CBString& readLabel();
@@ -167,7 +212,9 @@ public:
     // it, a message and 0.
     char readStrBuf(int offset) const
     {
-        if (offset >= 0 && static_cast<size_t>(offset) <= string_buffer.size()) return string_buffer.c_str()[offset];
+        const char* text = token_->c_str();
+        if (offset == 0) return text[0];  // the first byte, or the zero of an empty token
+        if (offset > 0 && static_cast<size_t>(offset) <= token_->size()) return text[offset];
         return readStrBufOutside(offset);
     }
     void enableTextgosub(bool enable) { textgosub_flag = enable; }
@@ -187,7 +234,31 @@ public:
     void parseArray(const char** p, int& array_no, std::vector<int>& indices);
     CBString parseStr(const char** p);
 
-    int readInt();
+    // The deepest the argument readers nest into "(", "%", "?" and "[".
+    static constexpr int MAX_PARSE_NESTING = 256;
+    // Inline: a lone constant or variable read before at its address (most
+    // arguments of a loop) is answered from what was kept.
+    int readInt()
+    {
+        end_status = END_NONE;
+        current_variable.reset();
+        current_script = next_script;
+        if (loneReadAllowed()) {
+            if (const IntArgument* known = int_arguments.find(current_script)) {
+                // What reading it leaves behind.
+                next_script = known->next;
+                end_status = known->end_status;
+                if (!known->variable) {
+                    current_variable.type = VAR_INT | VAR_CONST;
+                    return known->number;
+                }
+                current_variable.type = VAR_INT;
+                current_variable.var_no = known->number;
+                return variable_data[static_cast<size_t>(known->number)].num;
+            }
+        }
+        return readNewInt();
+    }
     CBString readStr();
     Expression readIntExpr();
     Expression readStrExpr();
@@ -246,7 +317,6 @@ public:
     // Read positions; the tokenizer moves them.
     const char* current_script = nullptr;
     const char* next_script = nullptr;
-    CBString string_buffer;
 
 private:
     void readHeader();
@@ -305,6 +375,10 @@ private:
     };
     AddressCache<WordToken, 11> word_tokens;
     WordToken* word_read = nullptr;  // the entry of the token just read, when a word
+    // Tokens are built here, but for words read before: the token read last
+    // is the text token_ points at.
+    CBString string_buffer;
+    const CBString* token_ = &string_buffer;
     DirPaths* archive_path = nullptr;
     int screen_mode = 0;
     int global_variable_border = 200;
@@ -318,6 +392,15 @@ private:
     const char* readWord(const char* p);
     void readWordToken(const char* p);
     const CBString& readNewToken(const char* p, bool no_kidoku);
+    // The tokens of the statement separators: a line end, ":" and "~".
+    static const CBString LINE_END_TOKEN, COLON_TOKEN, TILDE_TOKEN;
+    static const CBString* separatorToken(char c)
+    {
+        if (c == '\n') return &LINE_END_TOKEN;
+        if (c == ':') return &COLON_TOKEN;
+        if (c == '~') return &TILDE_TOKEN;
+        return nullptr;
+    }
     void readOldStyleText(const char*& p, bool no_kidoku);
     bool readMarkedText(const char*& p);
     void appendInterpolation(const char*& p);
@@ -330,6 +413,9 @@ private:
     std::set<unsigned short> clickstr_set;
 
     // Variable store.
+    // The readers would nest three deep for a lone operand.
+    bool loneReadAllowed() const { return parse_nesting_depth + 3 <= MAX_PARSE_NESTING; }
+    int readNewInt();
     int parseIntOperand(const char** p);
     CBString parseStrPiece(const char** p);
     std::vector<VariableData> variable_data = std::vector<VariableData>(VARIABLE_RANGE + 1);

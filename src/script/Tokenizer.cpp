@@ -41,32 +41,17 @@ const char* const BAREWORDS[] = {"black", "white", "clear", "none", "fchk", "lch
 
 }  // namespace
 
-const CBString& ScriptHandler::readToken(bool no_kidoku)
-{
-    end_status = END_NONE;
-    current_variable.reset();
-    text_flag = false;
-    current_script = next_script;
-    const char* p = skipBlanks(current_script);
-    if (!no_kidoku) markAsKidoku(p);
+const CBString ScriptHandler::LINE_END_TOKEN = "\n";
+const CBString ScriptHandler::COLON_TOKEN = ":";
+const CBString ScriptHandler::TILDE_TOKEN = "~";
 
-    string_buffer.clear();
-    // A command word read before at this address: only words are kept.
-    if (WordToken* known = word_tokens.find(p)) {
-        // A few letters: byte by byte costs less than a copy call.
-        for (char c : known->word) string_buffer.push_back(c);
-        next_script = known->next;
-        end_status = known->end_status;
-        word_read = known;
-        return string_buffer;
-    }
-    word_read = nullptr;
-    return readNewToken(p, no_kidoku);
-}
-
-// readToken's reading of what is not a word it has read before.
+// readToken's reading of what is neither a separator nor a word it has read
+// before.
 const CBString& ScriptHandler::readNewToken(const char* p, bool no_kidoku)
 {
+    string_buffer.clear();
+    token_ = &string_buffer;
+    word_read = nullptr;
     for (;;) {
         char c = *p;
         // Command words first: most statements are commands, and neither
@@ -234,6 +219,7 @@ const CBString& ScriptHandler::readLabel()
 {
     end_status = END_NONE;
     word_read = nullptr;
+    token_ = &string_buffer;
     current_script = next_script;
     LabelToken token = scanLabelToken(current_script);
     if (token.is_variable) {
@@ -319,7 +305,7 @@ int ScriptHandler::checkPtr()
 char ScriptHandler::readStrBufOutside(int offset) const
 {
     std::fprintf(stderr, "readStrBuf outside buffer (offs %d, len %u)\n", offset,
-                 static_cast<unsigned>(string_buffer.size()));
+                 static_cast<unsigned>(token_->size()));
     return 0;
 }
 
