@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+
 namespace {
 
 // The script store keeps pointers to remembered commands beside the words
@@ -19,10 +22,8 @@ TEST(CommandCache, KeepsOneCommandPerTableKeyWhereItStays)
     const CommandCache::Command& other = cache.remember(addition, {nullptr, DEFINE_ONLY_DETAIL, nullptr});
     EXPECT_NE(&other, &first);
     EXPECT_EQ(other.word, &addition);
-    for (int i = 0; i < 100; ++i) {
-        const CBString* key = new CBString("word" + std::to_string(i));
-        cache.remember(*key, {nullptr, ANYWHERE, nullptr});
-    }
+    std::deque<CBString> keys;  // table keys stay where they are
+    for (int i = 0; i < 100; ++i) cache.remember(keys.emplace_back("word" + std::to_string(i)), {nullptr, ANYWHERE, nullptr});
 
     const CommandCache::Command& again = cache.remember(add, {nullptr, ANYWHERE, nullptr});
     EXPECT_EQ(&again, &first);

@@ -137,6 +137,30 @@ TEST_F(Tokenizer, WordsReadAgainGiveTheSameTokensAndTheirNotes)
     EXPECT_EQ(distinct.size(), 4u);
 }
 
+// A token changed in place (a line-page wait, a string shown as a text
+// line) is a copy: the kept reading of a word and the separators stay as
+// the script has them.
+TEST_F(Tokenizer, EditingTheTokenLeavesKeptReadingsAlone)
+{
+    loadText("mov %0,1\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        script.setCurrent(script.scriptStart());
+        ASSERT_EQ(script.readToken(), "mov");
+        script.editableToken() += "@";
+        EXPECT_EQ(script.token(), "mov@");
+        EXPECT_EQ(script.readStrBuf(3), '@');
+        EXPECT_EQ(script.wordNote(), nullptr);
+        script.skipToken();
+        ASSERT_EQ(script.readToken(), "\n");
+        script.editableToken().insert(0, "x");
+        EXPECT_EQ(script.token(), "x\n");
+    }
+    script.setCurrent(script.scriptStart());
+    EXPECT_EQ(script.readToken(), "mov");
+    script.skipToken();
+    EXPECT_EQ(script.readToken(), "\n");
+}
+
 TEST_F(Tokenizer, MovLeavesNextAtArgument)
 {
     loadText("mov %0,1\n");
