@@ -210,7 +210,7 @@ bool SoundMixer::playMusicFile(const CBString& path, const CBString& command, bo
     Mix_SetMusicCMD(command.empty() ? nullptr : command.c_str());
     Mix_Music* music = nullptr;
     {
-        LibraryLeakAllowed allowed;
+        [[maybe_unused]] LibraryLeakAllowed allowed;
         music = Mix_LoadMUS(path.c_str());
     }
     Mix_SetMusicCMD(nullptr);

@@ -215,7 +215,9 @@ TEST_P(ArcToolPlanted, ExtractNeverWritesThroughLinksOrOverFiles)
     EXPECT_EQ(work.read("outside/victim.txt"), "untouched");
     EXPECT_FALSE(std::filesystem::exists(work.file("outside/new.txt")));
     EXPECT_FALSE(std::filesystem::exists(work.file("outside/a.txt")));
-    if (kind == "file") EXPECT_EQ(work.read(std::string("out/") + c.planted_at), "untouched");
+    if (kind == "file") {
+        EXPECT_EQ(work.read(std::string("out/") + c.planted_at), "untouched");
+    }
     EXPECT_EQ(work.read("out/fine.txt"), "fine.txt") << "the other members are still written";
 }
 

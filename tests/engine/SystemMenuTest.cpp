@@ -204,7 +204,9 @@ TEST(SystemMenu, QuestionsAnsweredBothWays)
         EXPECT_EQ(seen[0].buttons, 3u);
         EXPECT_EQ(seen[1].in_call, c.mode_after != 0);
         EXPECT_EQ(seen[1].mode, c.mode_after);
-        if (c.mode_after != 0) EXPECT_EQ(seen[1].buttons, 10u);
+        if (c.mode_after != 0) {
+            EXPECT_EQ(seen[1].buttons, 10u);
+        }
     }
 }
 
@@ -372,7 +374,9 @@ TEST(SystemMenu, SaveMenuLinesFollowThePaddingArithmetic)
                 const std::string& rest = rests[size_t(i - 1)];
                 const bool used = i == 2 || i == 5;
                 EXPECT_EQ(rest.find('-') == std::string::npos, used) << rest;
-                if (!used) EXPECT_EQ((rest.size() - 1) % 6, 0u) << rest;  // grown six at a time
+                if (!used) {
+                    EXPECT_EQ((rest.size() - 1) % 6, 0u) << rest;  // grown six at a time
+                }
                 if (cp932) {
                     const float space = font.StringAdvance(" ");
                     EXPECT_EQ(gaps[size_t(i - 1)].size(), size_t(std::ceil(16 / space)));

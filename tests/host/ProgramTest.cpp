@@ -97,8 +97,12 @@ TEST_P(SaveFolder, IsMadeWhereItBelongsOrTheStartStops)
     dir.write("plain", "a file, not a folder");
     RunResult result = runTavrel(dir, c.arguments);
     EXPECT_EQ(result.status, c.status) << result.err;
-    if (c.message) EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-    if (c.folder) EXPECT_TRUE(std::filesystem::exists(dir.file(c.folder) + "/kidoku.dat")) << c.folder;
+    if (c.message) {
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    if (c.folder) {
+        EXPECT_TRUE(std::filesystem::exists(dir.file(c.folder) + "/kidoku.dat")) << c.folder;
+    }
     // Never in the game folder, never at the file-system root.
     EXPECT_FALSE(std::filesystem::exists(dir.file("game/kidoku.dat")));
     EXPECT_FALSE(std::filesystem::exists("/kidoku.dat"));
