@@ -399,7 +399,10 @@ void TavrelLabel::setUpLoadedPictures()
     };
 
     for (int i = 0; i < 2; ++i) {
-        const AnimationInfo& cursor = layers.cursor_info[i];
+        AnimationInfo& cursor = layers.cursor_info[i];
+        // A cursor saved without a picture has none: the files of the one
+        // shown before the load are not to be read again.
+        if (cursor.image_name.empty()) cursor.removeTag();
         loadCursor(i, CBString(cursor.image_name), cursor.pos.x, cursor.pos.y, cursor.is_absolute);
     }
     AnimationInfo& window = layers.sentence_font_info;

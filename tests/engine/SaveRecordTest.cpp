@@ -370,6 +370,7 @@ TEST(SaveRecord, TheLoadSetsUpWhatTheRecordNames)
     struct Seen {
         bool sprite_loaded = false, transformed_loaded = false, bar_made = false, number_drawn = false;
         bool window_loaded = false, cursor_loaded = false, btndef_loaded = false, sprite_showing = false;
+        bool cursor_dropped = false;
         Rect sprite_pos, window_pos;
         int sprite_cell = -1;
     } seen;
@@ -389,6 +390,12 @@ TEST(SaveRecord, TheLoadSetsUpWhatTheRecordNames)
         seen.window_pos = e.layers.sentence_font_info.pos;
         seen.cursor_loaded = bool(e.layers.cursor_info[1].image_surface);
         seen.btndef_loaded = bool(e.buttons.btndef_info.image_surface);
+        // A record whose cursor has no picture leaves none of the one before.
+        SaveFileRecord without_cursor = distinctRecord(e, VARIANTS[0]);
+        without_cursor.click_cursor_image.clear();
+        const bool had_cursor = bool(e.layers.cursor_info[0].image_surface);
+        e.applySaveRecord(without_cursor);
+        seen.cursor_dropped = had_cursor && !e.layers.cursor_info[0].image_surface;
     });
     runner.setTimeLimit(1000);
     runner.run(GAME);
@@ -404,6 +411,7 @@ TEST(SaveRecord, TheLoadSetsUpWhatTheRecordNames)
     EXPECT_EQ(seen.window_pos, (Rect{5, 6, 396, 295}));
     EXPECT_TRUE(seen.cursor_loaded);
     EXPECT_TRUE(seen.btndef_loaded);
+    EXPECT_TRUE(seen.cursor_dropped);
 }
 
 }  // namespace
