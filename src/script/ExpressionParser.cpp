@@ -466,12 +466,6 @@ const ScriptHandler::LabelInfo& ScriptHandler::readLabelArgument()
     return label;
 }
 
-bool ScriptHandler::integerArgumentNext() const
-{
-    const char* p = next_script;
-    while (isBlank(*p) || *p == '\n' || *p == '(') ++p;
-    return *p == '%' || *p == '?' || *p == '+' || *p == '-' || isAsciiDigit(*p);
-}
 
 Expression ScriptHandler::readIntExpr()
 {

@@ -190,13 +190,12 @@ bool ScriptHandler::hasLabel(const CBString& name) const
     return labelIndex(toLowerAscii(key)) != NO_LABEL;
 }
 
-void ScriptHandler::logLabel(const LabelInfo& label)
+void ScriptHandler::logNewLabel(size_t index)
 {
-    const size_t index = static_cast<size_t>(&label - label_info.data());
     // The versions are kept for every label once the first is logged.
-    if (index < label_logged.size() && label_logged[index] == label_log.version()) return;
     if (label_logged.size() != label_info.size()) label_logged.assign(label_info.size(), 0);
-    label_log.add(label.name, *this);
+    if (label_logged[index] == label_log.version()) return;
+    label_log.add(label_info[index].name, *this);
     label_logged[index] = label_log.version();
 }
 

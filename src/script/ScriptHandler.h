@@ -273,7 +273,12 @@ public:
     // again neither reads nor looks it up again.
     const LabelInfo& readLabelArgument();
     // Whether readExpr would read the next argument as an integer.
-    bool integerArgumentNext() const;
+    bool integerArgumentNext() const
+    {
+        const char* p = next_script;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '(') ++p;
+        return *p == '%' || *p == '?' || *p == '+' || *p == '-' || (*p >= '0' && *p <= '9');
+    }
     CBString readBareword();
     void declareDim();
 
@@ -345,7 +350,14 @@ private:
     // The label log's version at which each label was last entered in it:
     // a jump to a label already logged leaves the log alone.
     std::vector<unsigned> label_logged;
-    void logLabel(const LabelInfo& label);
+    // Enters a label in the label log, once per version of the log.
+    void logLabel(const LabelInfo& label)
+    {
+        const size_t index = static_cast<size_t>(&label - label_info.data());
+        if (index < label_logged.size() && label_logged[index] == label_log.version()) return;
+        logNewLabel(index);
+    }
+    void logNewLabel(size_t index);
     // The literal label arguments read so far: the label's index, and the
     // end of the argument with the comma state it left.
     struct LabelArgument {
