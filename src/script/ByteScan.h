@@ -38,6 +38,24 @@ inline uint64_t matchMask64(const unsigned char* p, unsigned char value)
 #endif
 }
 
+// Bit i set where p[i] == value, for the 16 bytes at p.
+inline uint32_t matchMask16Portable(const unsigned char* p, unsigned char value)
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(p[i] == value) << i;
+    return mask;
+}
+
+inline uint32_t matchMask16(const unsigned char* p, unsigned char value)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(value)))));
+#else
+    return matchMask16Portable(p, value);
+#endif
+}
+
 // matchMask64 for two values at once: the 64 bytes are loaded once.
 struct Masks2 {
     uint64_t first, second;
@@ -81,6 +99,26 @@ inline Masks3 matchMasks64(const unsigned char* p, unsigned char first, unsigned
     return masks;
 #else
     return {matchMask64Portable(p, first), matchMask64Portable(p, second), matchMask64Portable(p, third)};
+#endif
+}
+
+// How many bits of x are set. Without the processor's instruction in the
+// build, the compiler's builtin is a library call: this takes a dozen
+// plain operations instead.
+inline unsigned popcount64Portable(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
+inline unsigned popcount64(uint64_t x)
+{
+#if defined(__POPCNT__)
+    return static_cast<unsigned>(__builtin_popcountll(x));
+#else
+    return popcount64Portable(x);
 #endif
 }
 
