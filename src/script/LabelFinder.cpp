@@ -33,30 +33,39 @@ bool startsLine(const char* buffer, size_t star)
     return p == 0 || buffer[p - 1] == '\n';
 }
 
-uint64_t mix(uint64_t hash, uint64_t word) { return (hash ^ word) * 0x9E3779B97F4A7C15ull; }
+// labelNameHash, eight bytes at a time: byte by byte, the chain of
+// multiplications took longer than all the rest of reading a label.
+struct NameHash {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    void add(uint64_t word)
+    {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    // `tail`: the last length % 8 bytes, zero above them.
+    uint64_t finish(uint64_t tail, size_t length)
+    {
+        add(tail);
+        add(length);
+        hash *= 0xD6E8FEB86659FD93ull;
+        return hash ^ (hash >> 32);
+    }
+};
 
 }  // namespace
 
-// Eight bytes at a time: a byte at a time, the chain of multiplications
-// took longer than all the rest of indexing a label.
 uint64_t labelNameHash(const char* name, size_t length)
 {
-    uint64_t hash = mix(0xCBF29CE484222325ull, length);
+    NameHash hash;
     size_t i = 0;
     for (; length - i >= 8; i += 8) {
         uint64_t word;
         std::memcpy(&word, name + i, 8);
-        hash = mix(hash, word);
-        hash ^= hash >> 29;
+        hash.add(word);
     }
-    if (i < length) {
-        uint64_t word = 0;
-        std::memcpy(&word, name + i, length - i);
-        hash = mix(hash, word);
-    }
-    hash ^= hash >> 32;
-    hash *= 0xD6E8FEB86659FD93ull;
-    return hash ^ (hash >> 32);
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < length; ++k) tail |= uint64_t(static_cast<unsigned char>(name[i + k])) << (8 * k);
+    return hash.finish(tail, length);
 }
 
 bool LabelFinder::readLabel(const char* buffer, size_t limit, size_t star, int64_t line)
@@ -67,11 +76,34 @@ bool LabelFinder::readLabel(const char* buffer, size_t limit, size_t star, int64
         return p < limit;
     };
     if (!skipBlanks()) return false;
+    // The name goes to names_ lower case, eight bytes at a time, and is
+    // hashed as it goes; it counts only once the whole line is there.
     const size_t name = p;
-    while (p < limit && nameByte(buffer[p])) ++p;
-    if (p == limit) return false;
-    const size_t name_end = p;
-    if (!skipBlanks()) return false;
+    const size_t stored = names_.size();
+    NameHash hash;
+    uint64_t word = 0;
+    unsigned shift = 0;
+    for (; p < limit; ++p) {
+        const char lower = nameByte(buffer[p]);
+        if (!lower) break;
+        word |= uint64_t(static_cast<unsigned char>(lower)) << shift;
+        shift += 8;
+        if (shift == 64) {
+            names_.reserveMore(8);
+            std::memcpy(names_.data() + names_.size(), &word, 8);
+            names_.setSize(names_.size() + 8);
+            hash.add(word);
+            word = 0;
+            shift = 0;
+        }
+    }
+    const size_t length = p - name;
+    // The tail, with the zero byte that ends the name (eight of them when
+    // the name fills its last word).
+    names_.reserveMore(8);
+    std::memcpy(names_.data() + names_.size(), &word, 8);
+    names_.setSize(stored);
+    if (p == limit || !skipBlanks()) return false;
     if (buffer[p] == ',') {
         ++p;
         if (!skipBlanks()) return false;
@@ -81,21 +113,23 @@ bool LabelFinder::readLabel(const char* buffer, size_t limit, size_t star, int64
         ++p;
         if (!skipBlanks()) return false;
     }
-
-    const size_t length = name_end - name;
-    const size_t stored = names_.size();
-    names_.resize(stored + length + 1);
-    char* lower = names_.data() + stored;
-    for (size_t i = 0; i < length; ++i) lower[i] = nameByte(buffer[name + i]);
-    lower[length] = '\0';
-    labels_.push_back({static_cast<uint32_t>(star), static_cast<uint32_t>(p), static_cast<int32_t>(line), own_line,
-                       static_cast<uint32_t>(stored), static_cast<uint32_t>(length), labelNameHash(lower, length)});
+    names_.setSize(stored + length + 1);
+    // Field by field: a record built whole and then copied is stored in
+    // small pieces and read back in large ones, which the processor
+    // cannot forward.
+    Label& label = labels_.emplace_back();
+    label.header = static_cast<uint32_t>(star);
+    label.start = static_cast<uint32_t>(p);
+    label.line = static_cast<int32_t>(line);
+    label.statements_on_label_line = own_line;
+    label.name = static_cast<uint32_t>(stored);
+    label.name_length = static_cast<uint32_t>(length);
+    label.hash = hash.finish(word, length);
     return true;
 }
 
-void LabelFinder::labelStar(const char* buffer, size_t limit, size_t star, int64_t line)
+void LabelFinder::labelLine(const char* buffer, size_t limit, size_t star, int64_t line)
 {
-    if (!startsLine(buffer, star)) return;
     if (waiting_.empty() && readLabel(buffer, limit, star, line)) return;
     waiting_.push_back({star, line});
 }
@@ -116,8 +150,9 @@ void LabelFinder::scan(const char* buffer, size_t end)
             byte_scan::matchMasks64(reinterpret_cast<const unsigned char*>(buffer + at), '*', '\n');
         for (uint64_t stars = masks.first; stars != 0; stars &= stars - 1) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctzll(stars));
+            if (!startsLine(buffer, at + bit)) continue;
             const uint64_t before = masks.second & ((uint64_t(1) << bit) - 1);
-            labelStar(buffer, end, at + bit, line_ends_ + byte_scan::popcount64(before));
+            labelLine(buffer, end, at + bit, line_ends_ + byte_scan::popcount64(before));
         }
         line_ends_ += byte_scan::popcount64(masks.second);
     }
@@ -128,7 +163,7 @@ void LabelFinder::scanAll(const char* buffer, size_t end)
 {
     scan(buffer, end);
     for (; scanned_ < end; ++scanned_) {
-        if (buffer[scanned_] == '*') labelStar(buffer, end, scanned_, line_ends_);
+        if (buffer[scanned_] == '*' && startsLine(buffer, scanned_)) labelLine(buffer, end, scanned_, line_ends_);
         line_ends_ += buffer[scanned_] == '\n';
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "script/ByteBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The hash by which labels are found: of a name's bytes as stored (lower
@@ -48,14 +51,16 @@ public:
     // The labels read so far, in buffer order.
     const std::vector<Label>& labels() const { return labels_; }
     // Their names, lower case, each followed by a zero byte.
-    const std::vector<char>& names() const { return names_; }
+    const char* names() const { return names_.data(); }
+    ByteBuffer takeNames() { return std::move(names_); }
 
 private:
     struct Waiting {
         size_t star;
         int64_t line;
     };
-    void labelStar(const char* buffer, size_t limit, size_t star, int64_t line);
+    // The "*" at `star` begins a label line.
+    void labelLine(const char* buffer, size_t limit, size_t star, int64_t line);
     // Reads the label line at `star` from bytes before `limit`; false when
     // it needs more.
     bool readLabel(const char* buffer, size_t limit, size_t star, int64_t line);
@@ -64,7 +69,7 @@ private:
     size_t scanned_ = 0;
     int64_t line_ends_ = 0;
     std::vector<Label> labels_;
-    std::vector<char> names_;
+    ByteBuffer names_;
     // Label stars whose lines were not yet all there, in buffer order.
     std::vector<Waiting> waiting_;
 };

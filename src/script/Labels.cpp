@@ -19,7 +19,7 @@ int ScriptHandler::labelScript()
     return 0;
 }
 
-void ScriptHandler::buildLabels(const LabelFinder& found)
+void ScriptHandler::buildLabels(LabelFinder& found)
 {
     label_info.clear();
     label_logged.clear();
@@ -28,13 +28,13 @@ void ScriptHandler::buildLabels(const LabelFinder& found)
     const char* const start = scriptStart();
     const int total_lines = static_cast<int>(found.lineEnds());
     const std::vector<LabelFinder::Label>& labels = found.labels();
-    const char* const names = found.names().data();
+    label_names = found.takeNames();
 
     label_info.resize(labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
         const LabelFinder::Label& line = labels[i];
         LabelInfo& label = label_info[i];
-        label.name.assign(names + line.name, line.name_length);
+        label.name = LabelName(label_names.data() + line.name, line.name_length);
         label.label_header = start + line.header;
         label.start_address = start + line.start;
         label.start_line = line.line;
@@ -83,7 +83,7 @@ void ScriptHandler::indexLabels(const LabelFinder& found)
     for (size_t i = 0; i < labels.size(); ++i) {
         if (i + AHEAD < labels.size()) __builtin_prefetch(&label_slots[labels[i + AHEAD].hash & mask], 1);
         const uint64_t hash = labels[i].hash;
-        const CBString& name = label_info[i].name;
+        const LabelName& name = label_info[i].name;
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             uint64_t& entry = label_slots[slot];
             // A later label of the same name takes the slot.

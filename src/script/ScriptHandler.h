@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "script/ByteBuffer.h"
 #include "script/Expression.h"
+#include "script/LabelName.h"
 #include "script/ReadLog.h"
 #include "script/Variables.h"
 
@@ -38,7 +39,9 @@ public:
     static const std::array<ScriptFilename, 8>& scriptFilenames();
 
     struct LabelInfo {
-        CBString name;                       // without "*", lower case
+        // Without "*", lower case. Like the addresses, it points into the
+        // store: a copy of the record stays good until the next readScript.
+        LabelName name;
         const char* label_header = nullptr;  // the "*" that begins the label
         const char* start_address = nullptr; // where its first statement begins
         int start_line = 0;                  // zero-based line of the "*" line
@@ -258,8 +261,9 @@ private:
     void appendScriptFile(const CBString& name, GameFileStream& file, ByteBuffer& buffer,
                           int encryption_mode, bool strip_bom, LabelFinder& labels);
     std::vector<LabelInfo> label_info;
+    ByteBuffer label_names;  // what the records' names point into
     // The label records of the label lines found, and their index.
-    void buildLabels(const LabelFinder& found);
+    void buildLabels(LabelFinder& found);
     // The label index: a hash table of label numbers, built once by
     // buildLabels (Labels.cpp).
     std::vector<uint64_t> label_slots;
