@@ -40,32 +40,6 @@ inline uint32_t matchMask16(const unsigned char* p, unsigned char value)
 #endif
 }
 
-// Bit i set where p[i] == first, and where p[i] == second, for the 64
-// bytes at p: the bytes are loaded once.
-struct Masks2 {
-    uint64_t first, second;
-};
-inline Masks2 matchMasks64(const unsigned char* p, unsigned char first, unsigned char second)
-{
-#if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(second));
-    // Written out: the compiler keeps a loop of four, with shifts by a
-    // counter.
-    const __m128i block0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i block1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i block2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m128i block3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    const auto mask = [](__m128i block, __m128i value, int shift) {
-        return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, value)))) << shift;
-    };
-    return {mask(block0, a, 0) | mask(block1, a, 16) | mask(block2, a, 32) | mask(block3, a, 48),
-            mask(block0, b, 0) | mask(block1, b, 16) | mask(block2, b, 32) | mask(block3, b, 48)};
-#else
-    return {matchMask64Portable(p, first), matchMask64Portable(p, second)};
-#endif
-}
-
 // How many bits of x are set. Without the processor's instruction in the
 // build, the compiler's builtin is a library call: this takes a dozen
 // plain operations instead.
@@ -85,5 +59,61 @@ inline unsigned popcount64(uint64_t x)
     return popcount64Portable(x);
 #endif
 }
+
+// 64 bytes loaded once and asked about several values: where a value is,
+// whether it is there at all, and how many times, each with no more work
+// than the answer needs.
+class Run64 {
+public:
+#if defined(__SSE2__)
+    explicit Run64(const unsigned char* p)
+        : block_{_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))}
+    {
+    }
+    // Bit i set where byte i is `value`.
+    uint64_t mask(unsigned char value) const
+    {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+        const auto bits = [&](int i) {
+            return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block_[i], wanted)))) << (16 * i);
+        };
+        return bits(0) | bits(1) | bits(2) | bits(3);
+    }
+    bool any(unsigned char value) const
+    {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block_[0], wanted), _mm_cmpeq_epi8(block_[1], wanted)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(block_[2], wanted), _mm_cmpeq_epi8(block_[3], wanted)));
+        return _mm_movemask_epi8(found) != 0;
+    }
+    unsigned count(unsigned char value) const
+    {
+        // Each lane counts down by one per match (at most four), then the
+        // lanes are summed.
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lanes = _mm_sub_epi8(zero, _mm_cmpeq_epi8(block_[0], wanted));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block_[1], wanted));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block_[2], wanted));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block_[3], wanted));
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    }
+
+private:
+    __m128i block_[4];
+#else
+    explicit Run64(const unsigned char* p) : p_(p) {}
+    uint64_t mask(unsigned char value) const { return matchMask64Portable(p_, value); }
+    bool any(unsigned char value) const { return mask(value) != 0; }
+    unsigned count(unsigned char value) const { return popcount64Portable(mask(value)); }
+
+private:
+    const unsigned char* p_;
+#endif
+};
 
 }  // namespace byte_scan

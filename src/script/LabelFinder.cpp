@@ -146,15 +146,16 @@ void LabelFinder::scan(const char* buffer, size_t end)
     readWaiting(buffer, end);
     size_t at = scanned_;
     for (; at < end && end - at >= 64; at += 64) {
-        const byte_scan::Masks2 masks =
-            byte_scan::matchMasks64(reinterpret_cast<const unsigned char*>(buffer + at), '*', '\n');
-        for (uint64_t stars = masks.first; stars != 0; stars &= stars - 1) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(stars));
-            if (!startsLine(buffer, at + bit)) continue;
-            const uint64_t before = masks.second & ((uint64_t(1) << bit) - 1);
-            labelLine(buffer, end, at + bit, line_ends_ + byte_scan::popcount64(before));
+        const byte_scan::Run64 run(reinterpret_cast<const unsigned char*>(buffer + at));
+        if (run.any('*')) {
+            for (uint64_t stars = run.mask('*'); stars != 0; stars &= stars - 1) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(stars));
+                if (!startsLine(buffer, at + bit)) continue;
+                const uint64_t before = run.mask('\n') & ((uint64_t(1) << bit) - 1);
+                labelLine(buffer, end, at + bit, line_ends_ + byte_scan::popcount64(before));
+            }
         }
-        line_ends_ += byte_scan::popcount64(masks.second);
+        line_ends_ += run.count('\n');
     }
     scanned_ = at;
 }

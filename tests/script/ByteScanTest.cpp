@@ -19,13 +19,16 @@ TEST(ByteScan, VectorAndPlainPathsAgree)
     for (int round = 0; round < 2000; ++round) {
         for (unsigned char& b : bytes) b = alphabet[random() % sizeof alphabet];
         if (round < 64) bytes.assign(bytes.size(), 'a'), bytes[round] = '\r';  // each position alone
+        if (round == 64) bytes.assign(bytes.size(), '\r');                     // every lane full
         for (unsigned char value : {0x0D, 0x0A, 0x2A, 0xEF}) {
             for (size_t at = 0; at + 16 <= bytes.size(); at += 5)
                 ASSERT_EQ(byte_scan::matchMask16(&bytes[at], value), byte_scan::matchMask16Portable(&bytes[at], value))
                     << "round " << round << " at " << at;
-            const byte_scan::Masks2 masks = byte_scan::matchMasks64(bytes.data(), value, '\n');
-            ASSERT_EQ(masks.first, byte_scan::matchMask64Portable(bytes.data(), value)) << "round " << round;
-            ASSERT_EQ(masks.second, byte_scan::matchMask64Portable(bytes.data(), '\n')) << "round " << round;
+            const byte_scan::Run64 run(bytes.data());
+            const uint64_t mask = byte_scan::matchMask64Portable(bytes.data(), value);
+            ASSERT_EQ(run.mask(value), mask) << "round " << round;
+            ASSERT_EQ(run.any(value), mask != 0) << "round " << round;
+            ASSERT_EQ(run.count(value), byte_scan::popcount64Portable(mask)) << "round " << round;
         }
     }
 }
