@@ -60,6 +60,42 @@ inline unsigned popcount64(uint64_t x)
 #endif
 }
 
+// The bytes of a label name among the 16 at p (ASCII letters, digits and
+// "_"): bit i set where byte i is one. `lower` gets the 16 bytes with the
+// letters in lower case, the other bytes as they are.
+inline uint32_t nameBytes16Portable(const unsigned char* p, unsigned char* lower)
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        const unsigned char c = p[i];
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        const bool name = letter || (c >= '0' && c <= '9') || c == '_';
+        mask |= uint32_t(name) << i;
+        lower[i] = letter ? static_cast<unsigned char>(c | 0x20) : c;
+    }
+    return mask;
+}
+
+inline uint32_t nameBytes16(const unsigned char* p, unsigned char* lower)
+{
+#if defined(__SSE2__)
+    // x lies in [lo, lo + n] when max(x - lo, n) == n, unsigned.
+    const auto within = [](__m128i x, char lo, char n) {
+        const __m128i top = _mm_set1_epi8(n);
+        return _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(x, _mm_set1_epi8(lo)), top), top);
+    };
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i letter = within(_mm_or_si128(bytes, case_bit), 'a', 25);
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, within(bytes, '0', 9)),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), _mm_or_si128(bytes, _mm_and_si128(letter, case_bit)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(name));
+#else
+    return nameBytes16Portable(p, lower);
+#endif
+}
+
 // 64 bytes loaded once and asked about several values: where a value is,
 // whether it is there at all, and how many times, each with no more work
 // than the answer needs.

@@ -68,6 +68,13 @@ uint64_t labelNameHash(const char* name, size_t length)
     return hash.finish(tail, length);
 }
 
+namespace {
+
+// The low `count` bytes of a word, for count up to 8.
+uint64_t lowBytes(uint64_t word, size_t count) { return count >= 8 ? word : word & ((uint64_t(1) << (8 * count)) - 1); }
+
+}  // namespace
+
 bool LabelFinder::readLabel(const char* buffer, size_t limit, size_t star, int64_t line)
 {
     size_t p = star + 1;
@@ -76,33 +83,53 @@ bool LabelFinder::readLabel(const char* buffer, size_t limit, size_t star, int64
         return p < limit;
     };
     if (!skipBlanks()) return false;
-    // The name goes to names_ lower case, eight bytes at a time, and is
-    // hashed as it goes; it counts only once the whole line is there.
+    // The name goes to names_ lower case, eight bytes at a time, followed
+    // by a zero byte, and is hashed as it goes; it counts only once the
+    // whole line is there.
     const size_t name = p;
     const size_t stored = names_.size();
     NameHash hash;
-    uint64_t word = 0;
-    unsigned shift = 0;
-    for (; p < limit; ++p) {
-        const char lower = nameByte(buffer[p]);
-        if (!lower) break;
-        word |= uint64_t(static_cast<unsigned char>(lower)) << shift;
-        shift += 8;
-        if (shift == 64) {
-            names_.reserveMore(8);
-            std::memcpy(names_.data() + names_.size(), &word, 8);
-            names_.setSize(names_.size() + 8);
-            hash.add(word);
-            word = 0;
-            shift = 0;
+    uint64_t word = 0;  // the last length % 8 bytes
+    unsigned char lower[16];
+    const uint32_t name_bytes =
+        limit - p > 16 ? byte_scan::nameBytes16(reinterpret_cast<const unsigned char*>(buffer + p), lower) : 0xFFFF;
+    if (name_bytes != 0xFFFF) {
+        // Most names are shorter than 16 bytes: all of it from one load.
+        const size_t length = static_cast<size_t>(__builtin_ctz(~name_bytes));
+        uint64_t first, second;
+        std::memcpy(&first, lower, 8);
+        std::memcpy(&second, lower + 8, 8);
+        first = lowBytes(first, length);
+        second = length > 8 ? lowBytes(second, length - 8) : 0;
+        names_.reserveMore(16);
+        std::memcpy(names_.data() + stored, &first, 8);
+        std::memcpy(names_.data() + stored + 8, &second, 8);
+        if (length >= 8) hash.add(first);
+        word = length >= 8 ? second : first;
+        p += length;
+    } else {
+        unsigned shift = 0;
+        for (; p < limit; ++p) {
+            const char lower_byte = nameByte(buffer[p]);
+            if (!lower_byte) break;
+            word |= uint64_t(static_cast<unsigned char>(lower_byte)) << shift;
+            shift += 8;
+            if (shift == 64) {
+                names_.reserveMore(8);
+                std::memcpy(names_.data() + names_.size(), &word, 8);
+                names_.setSize(names_.size() + 8);
+                hash.add(word);
+                word = 0;
+                shift = 0;
+            }
         }
+        // The tail, with the zero byte that ends the name (eight of them
+        // when the name fills its last word).
+        names_.reserveMore(8);
+        std::memcpy(names_.data() + names_.size(), &word, 8);
+        names_.setSize(stored);
     }
     const size_t length = p - name;
-    // The tail, with the zero byte that ends the name (eight of them when
-    // the name fills its last word).
-    names_.reserveMore(8);
-    std::memcpy(names_.data() + names_.size(), &word, 8);
-    names_.setSize(stored);
     if (p == limit || !skipBlanks()) return false;
     if (buffer[p] == ',') {
         ++p;

@@ -30,10 +30,12 @@ void ScriptHandler::buildLabels(LabelFinder& found)
     const std::vector<LabelFinder::Label>& labels = found.labels();
     label_names = found.takeNames();
 
-    label_info.resize(labels.size());
+    // Each record written once, field by field, while its line is at hand
+    // (a resize first would write them all once more).
+    label_info.reserve(labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
         const LabelFinder::Label& line = labels[i];
-        LabelInfo& label = label_info[i];
+        LabelInfo& label = label_info.emplace_back();
         label.name = LabelName(label_names.data() + line.name, line.name_length);
         label.label_header = start + line.header;
         label.start_address = start + line.start;

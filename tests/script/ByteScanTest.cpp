@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,6 +32,25 @@ TEST(ByteScan, VectorAndPlainPathsAgree)
             ASSERT_EQ(run.count(value), byte_scan::popcount64Portable(mask)) << "round " << round;
         }
     }
+}
+
+// Every byte value at every position: which are name bytes, and each
+// one's lower-case form.
+TEST(ByteScan, NameBytesAgreeWithThePlainLoop)
+{
+    std::vector<unsigned char> bytes(256 + 16);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+    for (size_t at = 0; at + 16 <= bytes.size(); ++at) {
+        unsigned char lower[16], lower_plain[16];
+        const uint32_t mask = byte_scan::nameBytes16(&bytes[at], lower);
+        ASSERT_EQ(mask, byte_scan::nameBytes16Portable(&bytes[at], lower_plain)) << "at " << at;
+        ASSERT_EQ(std::vector<unsigned char>(lower, lower + 16), std::vector<unsigned char>(lower_plain, lower_plain + 16))
+            << "at " << at;
+    }
+    unsigned char lower[16];
+    const unsigned char sample[17] = "aZ_09@[`{/:\x80\xC1\xDA~";
+    EXPECT_EQ(byte_scan::nameBytes16Portable(sample, lower), 0x1Fu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lower), 5), "az_09");
 }
 
 TEST(ByteScan, PopcountCountsEveryBit)
