@@ -4,6 +4,7 @@
 #include "script/ScriptHandler.h"
 
 #include "archive/GameFiles.h"
+#include "platform/FileSystem.h"
 #include "script/LabelFinder.h"
 #include "script/ScriptCipher.h"
 #include "script/ScriptEncoding.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -79,16 +81,24 @@ bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extensi
                                         GameFileStream first, ByteBuffer& buffer, LabelFinder& labels)
 {
     const GameFiles files(archive_path, nullptr);
+    // The folder is read once: a name that none of its entries has (in any
+    // letter case) is not looked for, which would read it once per name.
+    std::set<CBString> present;
+    for (const std::string& entry : platform::folderEntries(dir)) present.insert(toLowerAscii(entry));
+    const auto open = [&](const CBString& name) {
+        if (!present.count(toLowerAscii(name))) return GameFileStream();
+        return files.openInFolder(dir, name, GameFileKind::SCRIPT);
+    };
     for (int n = 0; n < 100; ++n) {
         GameFileStream part;
         CBString name = formatString("%d.%s", n, extension);
         if (n == 0) {
             part = std::move(first);
         } else {
-            part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
+            part = open(name);
             if (part.info.status == GameFileRead::NOT_FOUND) {
                 name = formatString("%02d.%s", n, extension);
-                part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
+                part = open(name);
             }
             if (part.info.status == GameFileRead::NOT_FOUND) continue;
         }
