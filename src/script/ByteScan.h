@@ -8,10 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-// Looking for one byte value in many bytes at once, for the passes over a
-// whole script (tens of megabytes) that loading makes. SSE2 where the
-// compiler has it (every x86-64), plain loops elsewhere; both give the
-// same answers.
+// Looking for byte values in many bytes at once, for the pass over a whole
+// script (tens of megabytes) that loading makes. SSE2 where the compiler
+// has it (every x86-64), plain loops elsewhere; both give the same answers
+// (the plain ones are kept callable so that tests can hold them to it).
 namespace byte_scan {
 
 // Bit i set where p[i] == value, for the 64 bytes at p.

@@ -26,14 +26,15 @@ uint64_t labelNameHash(const char* name, size_t length);
 // bytes given so far waits for the next call.
 class LabelFinder {
 public:
+    // 32 bytes: a large script has a hundred thousand.
     struct Label {
+        uint64_t hash;    // labelNameHash of the name
         uint32_t header;  // offset of the "*"
         uint32_t start;   // offset where its statements start
         int32_t line;     // zero-based line of the "*"
-        bool statements_on_label_line;
         uint32_t name;    // offset of the name in names()
         uint32_t name_length;
-        uint64_t hash;    // labelNameHash of the name
+        bool statements_on_label_line;
     };
 
     // Scans on from where the last call stopped towards `end`, in whole

@@ -1,13 +1,9 @@
 // The label index and the address/line arithmetic over the script buffer.
 
 #include "script/LabelFinder.h"
-#include "script/LabelScanner.h"
 #include "script/ScriptHandler.h"
 
-#include "script/ByteScan.h"
-
 #include <algorithm>
-#include <cstring>
 
 // The label lines and what they hold are read by LabelFinder, while the
 // script is being loaded.
