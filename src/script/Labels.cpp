@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-// The label lines and what they hold are read by LabelFinder, while the
-// script is being loaded.
+// Loading reads the label lines with a LabelFinder as the script arrives;
+// this reads them from the finished buffer at once.
 int ScriptHandler::labelScript()
 {
     LabelFinder found;
