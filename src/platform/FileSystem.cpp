@@ -104,6 +104,20 @@ FILE* openFile(const std::string& path, const char* mode)
     return std::fopen((folder + resolved.substr(slash)).c_str(), mode);
 }
 
+std::vector<std::string> folderEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    const std::string resolved = resolvePath(path);
+    DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str());
+    if (!dir) return names;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 bool isDirectory(const std::string& path)
 {
     struct stat info;

@@ -24,6 +24,10 @@ std::string resolvePath(const std::string& path);
 // the given name inside the resolved directory.
 FILE* openFile(const std::string& path, const char* mode);
 
+// The names of the entries of a folder (found as resolvePath finds it),
+// "." and ".." left out; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& path);
+
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 

@@ -1,57 +1,21 @@
 // The label index and the address/line arithmetic over the script buffer.
 
-#include "script/LabelScanner.h"
+#include "script/LabelFinder.h"
 #include "script/ScriptHandler.h"
 
-#include "script/ByteScan.h"
-
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-// A label name's bytes (letters, digits, "_") in lower case; 0 for the
-// bytes that end a name.
-struct NameBytes {
-    char lower[256] = {};
-    NameBytes()
-    {
-        for (int c = 0; c < 256; ++c) {
-            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') lower[c] = static_cast<char>(c);
-            if (c >= 'A' && c <= 'Z') lower[c] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-};
-const NameBytes name_bytes;
-
-char nameByte(char c) { return name_bytes.lower[static_cast<unsigned char>(c)]; }
-
-// Whether the "*" at `star` is the first thing on its line but blanks.
-bool startsLine(const char* star, const char* buffer_start)
-{
-    const char* p = star;
-    while (p > buffer_start && isBlank(p[-1])) --p;
-    return p == buffer_start || p[-1] == '\n';
-}
-
-// FNV-1a: names are short, and this spreads them well enough.
-size_t hashName(const char* text, size_t length)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-    return static_cast<size_t>(hash ^ (hash >> 32));
-}
-
-}  // namespace
-
-// A label line is one whose first byte but blanks is "*". Rather than
-// visit every line, the scan looks at 64 bytes at a time for stars and line
-// ends together, and counts the line ends in bulk. A label's name, positions and line count are the
-// tokenizer's reading of its line (scanLabelToken): the name's letters,
-// digits and "_" in lower case after the "*" and any blanks; its statements
-// start on the next line, or on the label's own line when something other
-// than blanks and one comma follows the name (that line then counts twice).
+// Loading reads the label lines with a LabelFinder as the script arrives;
+// this reads them from the finished buffer at once.
 int ScriptHandler::labelScript()
+{
+    LabelFinder found;
+    found.finish(scriptStart(), static_cast<size_t>(script_length));
+    buildLabels(found);
+    return 0;
+}
+
+void ScriptHandler::buildLabels(LabelFinder& found)
 {
     label_info.clear();
     label_logged.clear();
@@ -61,71 +25,37 @@ int ScriptHandler::labelScript()
     word_read = nullptr;
     token_ = &string_buffer;
     const char* const start = scriptStart();
-    const char* const end = scriptEnd();
+    const int total_lines = static_cast<int>(found.lineEnds());
+    const std::vector<LabelFinder::Label>& labels = found.labels();
+    label_names = found.takeNames();
 
-    struct LabelLine {
-        const char* star;
-        int line;
-    };
-    std::vector<LabelLine> label_lines;
-    // One pass, 64 bytes at a time: where the stars are, and the line ends
-    // before each that begins a line.
-    int line = 0;
-    const char* p = start;
-    for (; end - p >= 64; p += 64) {
-        const byte_scan::Masks2 masks =
-            byte_scan::matchMasks64(reinterpret_cast<const unsigned char*>(p), '*', '\n');
-        for (uint64_t stars = masks.first; stars != 0; stars &= stars - 1) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctzll(stars));
-            if (!startsLine(p + at, start)) continue;
-            const uint64_t before = masks.second & ((uint64_t(1) << at) - 1);
-            label_lines.push_back({p + at, line + __builtin_popcountll(before)});
-        }
-        line += __builtin_popcountll(masks.second);
+    // Each record written once, field by field, while its line is at hand
+    // (a resize first would write them all once more).
+    label_info.reserve(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const LabelFinder::Label& line = labels[i];
+        LabelInfo& label = label_info.emplace_back();
+        label.name = LabelName(label_names.data() + line.name, line.name_length);
+        label.label_header = start + line.header;
+        label.start_address = start + line.start;
+        label.start_line = line.line;
+        const int next_line = i + 1 < labels.size() ? labels[i + 1].line : total_lines;
+        label.num_of_lines = next_line - label.start_line + (line.statements_on_label_line ? 1 : 0);
     }
-    for (; p < end; ++p) {
-        if (*p == '*' && startsLine(p, start)) label_lines.push_back({p, line});
-        line += *p == '\n';
-    }
-    const int total_lines = line;
-
-    label_info.resize(label_lines.size());
-    for (size_t i = 0; i < label_lines.size(); ++i) {
-        LabelInfo& label = label_info[i];
-        const char* p = skipBlanks(label_lines[i].star + 1);
-        const char* name_end = p;
-        while (nameByte(*name_end)) ++name_end;
-        label.name.assign(p, name_end);
-        for (char& c : label.name) c = nameByte(c);
-        p = skipBlanks(name_end);
-        if (*p == ',') p = skipBlanks(p + 1);
-
-        label.label_header = label_lines[i].star;
-        label.start_line = label_lines[i].line;
-        const int next_line = i + 1 < label_lines.size() ? label_lines[i + 1].line : total_lines;
-        label.num_of_lines = next_line - label.start_line;
-        if (*p == '\n') {
-            label.start_address = skipBlanks(p + 1);
-        } else {
-            label.start_address = p;
-            ++label.num_of_lines;
-        }
-    }
-    indexLabels();
-    return 0;
+    indexLabels(found);
 }
 
 namespace {
 
-// A slot of the label index: the name's hash in the high half (so that a
-// probe compares names only when the hashes agree), label number + 1 in
-// the low half; 0 is an empty slot.
-uint64_t labelSlot(size_t hash, size_t index)
+// A slot of the label index: the high half of the name's hash in its high
+// half (the low bits choose the slot; so a probe compares names only when
+// the hashes agree), label number + 1 in the low half; 0 is an empty slot.
+uint64_t labelSlot(uint64_t hash, size_t index)
 {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(hash)) << 32) | static_cast<uint32_t>(index + 1);
+    return (hash & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(index + 1);
 }
 
-bool sameHash(uint64_t slot, size_t hash) { return static_cast<uint32_t>(slot >> 32) == static_cast<uint32_t>(hash); }
+bool sameHash(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash >> 32); }
 
 size_t labelOfSlot(uint64_t slot) { return static_cast<uint32_t>(slot) - size_t(1); }
 
@@ -139,16 +69,23 @@ bool isLowerCaseKey(const CBString& name)
 
 }  // namespace
 
-void ScriptHandler::indexLabels()
+void ScriptHandler::indexLabels(const LabelFinder& found)
 {
     // Open addressing, at most half full.
     size_t slots = 16;
     while (slots < 2 * label_info.size()) slots *= 2;
     label_slots.assign(slots, 0);
-    for (size_t i = 0; i < label_info.size(); ++i) {
-        const CBString& name = label_info[i].name;
-        const size_t hash = hashName(name.data(), name.size());
-        for (size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+    const size_t mask = slots - 1;
+    const std::vector<LabelFinder::Label>& labels = found.labels();
+    // The slots a label lands on are all over a table larger than the
+    // cache: asking for the slot of a label some way ahead lets those
+    // fetches overlap.
+    constexpr size_t AHEAD = 16;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (i + AHEAD < labels.size()) __builtin_prefetch(&label_slots[labels[i + AHEAD].hash & mask], 1);
+        const uint64_t hash = labels[i].hash;
+        const LabelName& name = label_info[i].name;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             uint64_t& entry = label_slots[slot];
             // A later label of the same name takes the slot.
             if (entry == 0 || (sameHash(entry, hash) && label_info[labelOfSlot(entry)].name == name)) {
@@ -163,7 +100,7 @@ size_t ScriptHandler::labelIndex(const CBString& lower_name) const
 {
     if (label_slots.empty()) return NO_LABEL;
     const size_t mask = label_slots.size() - 1;
-    const size_t hash = hashName(lower_name.data(), lower_name.size());
+    const uint64_t hash = labelNameHash(lower_name.data(), lower_name.size());
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint64_t entry = label_slots[slot];
         if (entry == 0) return NO_LABEL;

@@ -7,42 +7,34 @@
 
 namespace {
 
-// A run is copied in blocks of this size, written whole even when fewer of
-// their bytes count: the output keeps this much room past its end.
-constexpr size_t RUN_BYTES = 64;
+constexpr size_t PIECE = 16;
 
-inline unsigned lowestBit(uint64_t mask) { return static_cast<unsigned>(__builtin_ctzll(mask)); }
+inline unsigned lowestBit(uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
+
+// 16 bytes from src to w; the compiler makes it one load and one store.
+inline void copyPiece(char* w, const unsigned char* src) { std::memcpy(w, src, PIECE); }
 
 }  // namespace
 
-LineEndNormaliser::LineEndNormaliser(std::vector<char>& out, bool strip_bom)
+LineEndNormaliser::LineEndNormaliser(ByteBuffer& out, bool strip_bom)
     : out_(out), file_start_(out.size()), strip_bom_(strip_bom)
 {
 }
 
 void LineEndNormaliser::append(const unsigned char* bytes, size_t count)
 {
-    // A byte-order mark completed by this piece can take back the last two
-    // bytes of the one before (and an LF among them): count those again.
     const size_t start = out_.size();
-    const size_t recount_from = start - std::min<size_t>(2, start - file_start_);
-    const auto lfs = [this](size_t from, size_t to) {
-        return byte_scan::countByte(reinterpret_cast<const unsigned char*>(out_.data()) + from, to - from, '\n');
-    };
-    line_ends_ -= lfs(recount_from, start);
     // Each byte stores at most one, plus one LF for a CR pending from the
-    // piece before, plus the room a block copy writes past its end.
-    out_.resize(start + count + 1 + RUN_BYTES);
+    // piece before, plus the room the piece copies write past their end.
+    out_.reserveMore(count + 1 + WRITE_SLACK);
     char* end = normalise(bytes, count, out_.data() + start);
-    out_.resize(static_cast<size_t>(end - out_.data()));
-    line_ends_ += lfs(recount_from, out_.size());
+    out_.setSize(static_cast<size_t>(end - out_.data()));
 }
 
 void LineEndNormaliser::finish()
 {
     if (!pending_cr_) return;
     out_.push_back('\n');
-    ++line_ends_;
     pending_cr_ = false;
 }
 
@@ -50,44 +42,63 @@ char* LineEndNormaliser::normalise(const unsigned char* src, size_t count, char*
 {
     size_t i = 0;
     while (i < count) {
-        // A run needs one byte after it to tell a CR LF from a lone CR.
-        if (!pending_cr_ && bom_state_ == 0 && count - i > RUN_BYTES) {
-            const size_t copied = copyRun(src + i, w);
-            i += copied;
-            if (copied == RUN_BYTES) continue;
+        // A piece needs one byte after it to tell a CR LF from a lone CR.
+        if (!pending_cr_ && bom_state_ == 0 && count - i > PIECE) {
+            i += strip_bom_ ? copyPieces<true>(src + i, count - i, w) : copyPieces<false>(src + i, count - i, w);
+            if (i == count) break;
         }
         step(src[i++], w);
     }
     return w;
 }
 
-size_t LineEndNormaliser::copyRun(const unsigned char* src, char*& w) const
+// Each piece is stored whole at w, and when it drops a CR, the bytes after
+// the CR once more one place down. Half the pieces of a script with CR LF
+// line ends hold one; storing both ways whether or not it does keeps the
+// loop free of a branch that would be guessed wrong that often. A piece
+// with more to do than one drop goes byte by byte up to its first stop.
+// Stores run up to 31 bytes past the bytes that count; later pieces
+// overwrite them.
+template <bool STRIP_BOM>
+size_t LineEndNormaliser::copyPieces(const unsigned char* src, size_t count, char*& out) const
 {
-    const byte_scan::Masks3 masks = byte_scan::matchMasks64(src, '\r', '\n', 0xEF);
-    const uint64_t crs = masks.first;
-    uint64_t stops = strip_bom_ ? masks.third : 0;
-    if ((crs | stops) == 0) {
-        std::memcpy(w, src, RUN_BYTES);
-        w += RUN_BYTES;
-        return RUN_BYTES;
+    char* w = out;
+    const unsigned char* piece = src;
+    for (const unsigned char* const last = src + count - PIECE; piece < last; piece += PIECE) {
+        const uint32_t crs = byte_scan::matchMask16(piece, '\r');
+        // Bit i set where an LF follows byte i (the piece's last byte is
+        // followed by the first of the next).
+        const uint32_t before_lf = byte_scan::matchMask16(piece + 1, '\n');
+        const uint32_t drops = crs & before_lf;
+        uint32_t stops = crs & ~before_lf;
+        if (STRIP_BOM) stops |= byte_scan::matchMask16(piece, 0xEF);
+        if ((stops | (drops & (drops - 1))) != 0) {
+            // Up to the first stop, dropping the CRs of CR LF on the way.
+            size_t from = 0;
+            for (uint32_t special = stops | drops; special != 0; special &= special - 1) {
+                const unsigned at = lowestBit(special);
+                copyPiece(w, piece + from);
+                w += at - from;
+                if (!(stops >> at & 1)) {
+                    from = at + 1;
+                    continue;
+                }
+                out = w;
+                return static_cast<size_t>(piece - src) + at;
+            }
+            copyPiece(w, piece + from);
+            w += PIECE - from;
+            continue;
+        }
+        // 16 where nothing is dropped: the second store then lands where
+        // the next piece stores.
+        const unsigned cr = lowestBit(drops | (uint32_t(1) << PIECE));
+        copyPiece(w, piece);
+        copyPiece(w + cr, piece + cr + 1);
+        w += PIECE - (drops != 0);
     }
-    // Bit i set where an LF follows byte i: the run's own LFs one place
-    // down, and the byte after the run (there: a run leaves one behind).
-    const uint64_t before_lf = (masks.second >> 1) | (uint64_t(src[RUN_BYTES] == '\n') << (RUN_BYTES - 1));
-    stops |= crs & ~before_lf;
-    const size_t limit = stops ? lowestBit(stops) : RUN_BYTES;
-    uint64_t drops = crs & before_lf;
-    if (limit < RUN_BYTES) drops &= (uint64_t(1) << limit) - 1;
-    size_t from = 0;
-    for (; drops != 0; drops &= drops - 1) {
-        const size_t cr = lowestBit(drops);
-        std::memcpy(w, src + from, RUN_BYTES);
-        w += cr - from;
-        from = cr + 1;
-    }
-    std::memcpy(w, src + from, RUN_BYTES);
-    w += limit - from;
-    return limit;
+    out = w;
+    return static_cast<size_t>(piece - src);
 }
 
 void LineEndNormaliser::step(unsigned char byte, char*& w)

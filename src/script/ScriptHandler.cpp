@@ -24,8 +24,9 @@ const std::array<ScriptHandler::ScriptFilename, 8>& ScriptHandler::scriptFilenam
 
 ScriptHandler::ScriptHandler()
 {
-    script_buffer.assign(2, '\0');  // an empty script is one LF and the sentinel
-    script_buffer[0] = '\n';
+    // An empty script is one LF and the sentinel.
+    script_buffer.push_back('\n');
+    script_buffer.push_back('\0');
     script_length = 1;
     setKeyTable(nullptr);
 }

@@ -5,7 +5,9 @@
 #include "common/AddressCache.h"
 #include "common/ResourceLimits.h"
 #include "common/StringUtil.h"
+#include "script/ByteBuffer.h"
 #include "script/Expression.h"
+#include "script/LabelName.h"
 #include "script/ReadLog.h"
 #include "script/Variables.h"
 
@@ -19,6 +21,7 @@
 
 struct GameFileRead;
 struct GameFileStream;
+class LabelFinder;
 
 // The script store: the whole game script in one byte buffer, the labels
 // that index it, and the questions about positions in it (which label and
@@ -36,7 +39,9 @@ public:
     static const std::array<ScriptFilename, 8>& scriptFilenames();
 
     struct LabelInfo {
-        CBString name;                       // without "*", lower case
+        // Without "*", lower case. Like the addresses, it points into the
+        // store: a copy of the record stays good until the next readScript.
+        LabelName name;
         const char* label_header = nullptr;  // the "*" that begins the label
         const char* start_address = nullptr; // where its first statement begins
         int start_line = 0;                  // zero-based line of the "*" line
@@ -52,9 +57,12 @@ public:
     int readScript(DirPaths* search_paths, const CBString& filename);
     // Reads one file to its end and appends it decoded to `out` (the
     // script's line-end and byte-order rules applied, and one LF of its
-    // own after it). Returns the LF bytes appended. Mode 3 without a key
-    // table is fatal.
-    size_t readScriptSub(GameFileStream& file, std::vector<char>& out, int encryption_mode, bool strip_bom);
+    // own after it), `labels` scanning what is appended as it arrives
+    // (it must have scanned all of `out` before). Returns the LF bytes
+    // appended. Mode 3 without a key table is fatal.
+    size_t readScriptSub(GameFileStream& file, ByteBuffer& out, int encryption_mode, bool strip_bom,
+                         LabelFinder& labels);
+    // Indexes the labels of the buffer as it stands.
     int labelScript();
 
     // The label records live as long as the script: the references stay
@@ -328,21 +336,24 @@ private:
     void readGameIdFile();
     int scriptLineForErrors() const;
     bool readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom, GameFileStream first,
-                             std::vector<char>& buffer);
+                             ByteBuffer& buffer, LabelFinder& labels);
 
-    std::vector<char> script_buffer;
+    ByteBuffer script_buffer;
     std::vector<ScriptFile> script_files;
     int buffered_lines = 0;  // lines of the files appended so far
     // Appends one file's decoded bytes and records where its lines start
     // (under its host path, or `name` when it has none).
-    void appendScriptFile(const CBString& name, GameFileStream& file, std::vector<char>& buffer,
-                          int encryption_mode, bool strip_bom);
+    void appendScriptFile(const CBString& name, GameFileStream& file, ByteBuffer& buffer,
+                          int encryption_mode, bool strip_bom, LabelFinder& labels);
     std::vector<LabelInfo> label_info;
+    ByteBuffer label_names;  // what the records' names point into
+    // The label records of the label lines found, and their index.
+    void buildLabels(LabelFinder& found);
     // The label index: a hash table of label numbers, built once by
-    // labelScript (Labels.cpp).
+    // buildLabels (Labels.cpp).
     std::vector<uint64_t> label_slots;
     static constexpr size_t NO_LABEL = static_cast<size_t>(-1);
-    void indexLabels();
+    void indexLabels(const LabelFinder& found);
     // The number of the label named `lower_name` (lower case, no "*"), or
     // NO_LABEL. Where names repeat, the later label.
     size_t labelIndex(const CBString& lower_name) const;

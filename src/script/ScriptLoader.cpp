@@ -4,12 +4,15 @@
 #include "script/ScriptHandler.h"
 
 #include "archive/GameFiles.h"
+#include "platform/FileSystem.h"
+#include "script/LabelFinder.h"
 #include "script/ScriptCipher.h"
 #include "script/ScriptEncoding.h"
 #include "script/LineEnds.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -47,21 +50,27 @@ ScriptKind kindFromName(const CBString& path)
 
 }  // namespace
 
-size_t ScriptHandler::readScriptSub(GameFileStream& file, std::vector<char>& out, int encryption_mode, bool strip_bom)
+size_t ScriptHandler::readScriptSub(GameFileStream& file, ByteBuffer& out, int encryption_mode, bool strip_bom,
+                                    LabelFinder& labels)
 {
     if (encryption_mode == 3 && !key_table_flag)
         errorAndExit("readScriptSub: the EXE file must be specified with --key-exe option.");
 
+    labels.scanAll(out.data(), out.size());
+    const int64_t first_line_end = labels.lineEnds();
     std::vector<unsigned char> block(READ_BLOCK_SIZE + LineEndNormaliser::READ_SLACK);
     ScriptCipher cipher(encryption_mode, &key_table);
     LineEndNormaliser lines(out, strip_bom);
     while (const size_t read = file.read(block.data(), READ_BLOCK_SIZE)) {
         cipher.decodeBlock(block.data(), read);
         lines.append(block.data(), read);
+        // While the piece just stored is still in the cache.
+        labels.scan(out.data(), lines.settled());
     }
     lines.finish();
     out.push_back('\n');
-    return lines.lineEnds() + 1;
+    labels.scanAll(out.data(), out.size());
+    return static_cast<size_t>(labels.lineEnds() - first_line_end);
 }
 
 // Plain scripts may be split into 0.txt, 1.txt, ... 99.txt (or 00.txt ...);
@@ -69,30 +78,38 @@ size_t ScriptHandler::readScriptSub(GameFileStream& file, std::vector<char>& out
 // 0, already read. Each part is decoded as soon as it is read, and all of
 // them together are held to the script cap. False after printing why.
 bool ScriptHandler::readNumberedScripts(const CBString& dir, const char* extension, bool strip_bom,
-                                        GameFileStream first, std::vector<char>& buffer)
+                                        GameFileStream first, ByteBuffer& buffer, LabelFinder& labels)
 {
     const GameFiles files(archive_path, nullptr);
+    // The folder is read once: a name that none of its entries has (in any
+    // letter case) is not looked for, which would read it once per name.
+    std::set<CBString> present;
+    for (const std::string& entry : platform::folderEntries(dir)) present.insert(toLowerAscii(entry));
+    const auto open = [&](const CBString& name) {
+        if (!present.count(toLowerAscii(name))) return GameFileStream();
+        return files.openInFolder(dir, name, GameFileKind::SCRIPT);
+    };
     for (int n = 0; n < 100; ++n) {
         GameFileStream part;
         CBString name = formatString("%d.%s", n, extension);
         if (n == 0) {
             part = std::move(first);
         } else {
-            part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
+            part = open(name);
             if (part.info.status == GameFileRead::NOT_FOUND) {
                 name = formatString("%02d.%s", n, extension);
-                part = files.openInFolder(dir, name, GameFileKind::SCRIPT);
+                part = open(name);
             }
             if (part.info.status == GameFileRead::NOT_FOUND) continue;
         }
         if (part.info.ok() && buffer.size() + part.info.size > gameFileCap(GameFileKind::SCRIPT))
             part.info.status = GameFileRead::TOO_LARGE;
         if (!usable(part, name)) return false;
-        // Room for this part (a single file gets exactly its size), growing
-        // by half at least so that many parts are not copied again and again.
-        const size_t needed = buffer.size() + static_cast<size_t>(part.info.size) + 2;
-        if (buffer.capacity() < needed) buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 2));
-        appendScriptFile(dir + name, part, buffer, 0, strip_bom);
+        // Room for this part (a single file gets exactly its size and what
+        // decoding writes past it), growing by half at least so that many
+        // parts are not copied again and again.
+        buffer.reserveMore(static_cast<size_t>(part.info.size) + 2 + LineEndNormaliser::WRITE_SLACK);
+        appendScriptFile(dir + name, part, buffer, 0, strip_bom, labels);
         // A part that could not be read to its end is reported as one that
         // could not be read at all.
         if (!usable(part, name)) return false;
@@ -151,17 +168,18 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
 
     utf8_file_flag = !kind.is_cp932;
     script_text::useEncodingOf(kind.is_cp932);
-    std::vector<char> buffer;
+    ByteBuffer buffer;
+    LabelFinder labels;
     script_files.clear();
     if (kind.encryption_mode == 0 && filename.empty()) {
         // The candidate found is part 0 of the numbered files.
         if (!readNumberedScripts(script_path, kind.is_cp932 ? "txt" : "utf", !kind.is_cp932, std::move(found),
-                                 buffer))
+                                 buffer, labels))
             return -1;
     } else {
         if (!usable(found, found_name)) return -1;
-        buffer.reserve(static_cast<size_t>(found.info.size) + 2);
-        appendScriptFile(found_name, found, buffer, kind.encryption_mode, false);
+        buffer.reserve(static_cast<size_t>(found.info.size) + 2 + LineEndNormaliser::WRITE_SLACK);
+        appendScriptFile(found_name, found, buffer, kind.encryption_mode, false, labels);
         if (!usable(found, found_name)) return -1;
     }
     script_length = static_cast<int>(buffer.size());
@@ -171,17 +189,18 @@ int ScriptHandler::readScript(DirPaths* search_paths, const CBString& filename)
 
     if (game_identifier.empty()) readGameIdFile();
     readHeader();
-    labelScript();
+    labels.finish(scriptStart(), static_cast<size_t>(script_length));
+    buildLabels(labels);
     return 0;
 }
 
-void ScriptHandler::appendScriptFile(const CBString& name, GameFileStream& file, std::vector<char>& buffer,
-                                     int encryption_mode, bool strip_bom)
+void ScriptHandler::appendScriptFile(const CBString& name, GameFileStream& file, ByteBuffer& buffer,
+                                     int encryption_mode, bool strip_bom, LabelFinder& labels)
 {
     // Every line of the buffer so far ends with its LF.
     const int first_line = script_files.empty() ? 0 : buffered_lines;
     script_files.push_back({file.info.path.empty() ? name : file.info.path, first_line});
-    buffered_lines = first_line + static_cast<int>(readScriptSub(file, buffer, encryption_mode, strip_bom));
+    buffered_lines = first_line + static_cast<int>(readScriptSub(file, buffer, encryption_mode, strip_bom, labels));
 }
 
 const ScriptHandler::ScriptFile* ScriptHandler::fileOfLine(int line, int* file_line) const

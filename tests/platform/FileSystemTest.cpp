@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -26,6 +27,18 @@ TEST(ResolvePath, RelativeNamesAndMissingFiles)
     EXPECT_EQ(platform::resolvePath("data\\file.TXT"), "Data/File.txt");
     EXPECT_EQ(platform::resolvePath("./DATA/file.txt"), "./Data/File.txt");
     EXPECT_EQ(platform::resolvePath("data\\missing.txt"), "data/missing.txt");
+}
+
+TEST(FolderEntries, ListsTheFolderFoundWhateverTheLetterCase)
+{
+    TempDir dir;
+    dir.write("Data/One.TXT", "x");
+    dir.write("Data/two", "x");
+    dir.write("Data/Sub/three", "x");
+    std::vector<std::string> names = platform::folderEntries(dir.path() + "data");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"One.TXT", "Sub", "two"}));
+    EXPECT_TRUE(platform::folderEntries(dir.path() + "missing").empty());
 }
 
 TEST(OpenFile, ReadsAnyCaseAndWritesIntoExistingFolder)

@@ -207,6 +207,66 @@ TEST_F(ScriptFixture, EveryLineOfManyLabelsFindsItsLabelAndLine)
     }
 }
 
+// Labels are read while the files are, 64 KiB at a time: label lines that
+// straddle a read, one whose byte-order mark is split by a read, and a
+// label at the end of a numbered part whose statements start in the next
+// part. Read that way, or from the finished buffer (labelScript), the
+// records are the same.
+TEST_F(ScriptFixture, LabelLinesSplitBetweenReadsAndFilesAreRead)
+{
+    struct Record {
+        std::string name;
+        long header, start;
+        int start_line, num_of_lines;
+        bool operator==(const Record& o) const
+        {
+            return name == o.name && header == o.header && start == o.start && start_line == o.start_line &&
+                   num_of_lines == o.num_of_lines;
+        }
+    };
+    const auto records = [this] {
+        std::vector<Record> out;
+        for (const auto& l : script.labels())
+            out.push_back({std::string(l.name), l.label_header - script.scriptStart(),
+                           l.start_address - script.scriptStart(), l.start_line, l.num_of_lines});
+        return out;
+    };
+    const std::string block(65536, 'x');
+    const std::string line_of(65533, 'y');
+    struct Case {
+        const char* what;
+        std::vector<std::string> parts;
+        std::string last_name;
+    };
+    const Case cases[] = {
+        {"name across the read", {line_of + "\r\n*Across_The_Read\r\n  cmd\r\n"}, "across_the_read"},
+        {"CR at a read's last byte", {std::string(65532, 'y') + "\n*a\r\n\r\n*z"}, "z"},
+        {"statements across the read", {std::string(65520, 'y') + "\n*s , \n" + std::string(20, ' ') + "go"}, "s"},
+        // The mark goes, and the name goes on after it.
+        {"mark split by the read", {std::string(65531, 'y') + "\n*m\xEF\xBB" "\xBF" "ore:go\n"}, "more"},
+        {"label ends a part", {"*first\n" + block + "\n*last", "   mov %0,1\n"}, "last"},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        for (size_t i = 0; i < c.parts.size(); ++i) folder.write(std::to_string(i) + ".utf", c.parts[i]);
+        paths.clear();
+        ::testing::internal::CaptureStderr();
+        paths.add(folder.path());
+        ASSERT_EQ(script.readScript(&paths, ""), 0) << ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStderr();
+        const std::vector<Record> loaded = records();
+        ASSERT_FALSE(loaded.empty()) << c.what;
+        EXPECT_EQ(loaded.back().name, c.last_name) << c.what;
+        script.labelScript();
+        EXPECT_TRUE(records() == loaded) << c.what;
+    }
+    // The last case: "*last" ends part 0, and its first statement is the
+    // first of part 1.
+    const auto& last = script.labels().back();
+    EXPECT_EQ(std::string(last.start_address, 9), "mov %0,1\n");
+    EXPECT_EQ(last.num_of_lines, 3) << "its own line, the statement's and part 1's closing line";
+}
+
 TEST_F(ScriptFixture, LaterDuplicateLabelWins)
 {
     dir.write("0.utf", "*start\nfirst\n*START\nsecond\n");

@@ -1,3 +1,4 @@
+#include "script/LabelFinder.h"
 #include "script/LineEnds.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +10,27 @@
 namespace {
 
 // Feeds `text` in pieces of `piece` bytes (each with the read slack the
-// normaliser may look into) and returns what it stored.
+// normaliser may look into) and returns what it stored. The line ends are
+// counted the way the loader counts them: scanning what has settled after
+// each piece, and the rest at the end.
 std::string normalise(const std::string& text, size_t piece, bool strip_bom, size_t* line_ends = nullptr)
 {
-    std::vector<char> out = {'x'};  // an earlier file's byte stays put
+    ByteBuffer out;
+    out.push_back('x');  // an earlier file's byte stays put
     LineEndNormaliser lines(out, strip_bom);
+    LabelFinder labels;
     std::vector<unsigned char> block(piece + LineEndNormaliser::READ_SLACK);
     for (size_t done = 0; done < text.size(); done += piece) {
         const size_t count = std::min(piece, text.size() - done);
         std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(done), count, block.begin());
         lines.append(block.data(), count);
+        labels.scan(out.data(), lines.settled());
     }
     lines.finish();
-    if (line_ends) *line_ends = lines.lineEnds();
-    EXPECT_EQ(out.front(), 'x');
-    return std::string(out.begin() + 1, out.end());
+    labels.scanAll(out.data(), out.size());
+    if (line_ends) *line_ends = static_cast<size_t>(labels.lineEnds());
+    EXPECT_EQ(out[0], 'x');
+    return std::string(out.data() + 1, out.size() - 1);
 }
 
 TEST(LineEnds, SmallCasesFollowTheRules)

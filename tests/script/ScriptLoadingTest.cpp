@@ -54,6 +54,15 @@ TEST_F(ScriptLoading, FileNamesMatchWhateverTheLetterCase)
     EXPECT_EQ(buffer(), "upper\n\n");
 }
 
+TEST_F(ScriptLoading, NumberedPartsMatchWhateverTheLetterCase)
+{
+    dir.write("0.utf", "zero\n");
+    dir.write("1.UTF", "one\n");
+    dir.write("02.Utf", "two\n");
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(buffer(), "zero\n\none\n\ntwo\n\n");
+}
+
 struct LineEndCase {
     const char* name;
     std::string file;
