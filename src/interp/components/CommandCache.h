@@ -25,6 +25,12 @@ public:
     // only ever called on that object, so they convert to this type.
     using Handler = int (ScriptParser::*)(const CBString& word);
 
+    // The script store holds pointers to the commands kept here: they stay
+    // with this object, which is never copied.
+    CommandCache() = default;
+    CommandCache(const CommandCache&) = delete;
+    CommandCache& operator=(const CommandCache&) = delete;
+
     struct Command {
         const CBString* word = nullptr;  // the table's own key, so it outlives any statement
         CommandEntry<Handler> row;
