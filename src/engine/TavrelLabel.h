@@ -111,6 +111,8 @@ public:
     {
         // The full dispatch prints the statement it parses at this level.
         const void* note = debug_level <= 1 && !script_h.isText() ? script_h.wordNote() : nullptr;
+        // The full dispatch guards itself: with it inside this guard the
+        // common path measured about 4 % slower.
         if (!note) return runStatementInFull();
         try {
             return runCachedCommand(*static_cast<const CommandCache::Command*>(note));

@@ -59,10 +59,9 @@ const CBString& ScriptHandler::readNewToken(const char* p, bool no_kidoku)
         if (isAsciiLetter(c) || c == '_') {
             readWordToken(p);
             return string_buffer;
-        } else if (c == '~' || c == '\n' || c == ':') {
-            // Before the text checks: the line end follows every statement,
-            // and no text marker is one of these.
-            string_buffer.push_back(c);
+        } else if (const CBString* separator = separatorToken(c)) {
+            // Before the text checks: no text marker is a separator.
+            token_ = separator;
             if (!no_kidoku) markAsKidoku(++p);
         } else if (c == ';') {
             const char* lf = p;
@@ -92,7 +91,7 @@ const CBString& ScriptHandler::readNewToken(const char* p, bool no_kidoku)
     }
 
     next_script = checkComma(p);
-    return string_buffer;
+    return *token_;
 }
 
 // The command word starting at p as the token, kept by its address for
